@@ -25,8 +25,12 @@ void CPlayer::ReleaseCurrentMedia() {
 bool CPlayer::PlayerOpen(const QString& path) {
   if (path.isEmpty()) return false;
   // The open file is left untouched. After a failed open the name of the file before is still
-  // kept, but no backend holds it any more: that one is opened again.
-  if (path == openedFile_ && HoldsFile()) return true;
+  // kept, though no backend holds it any more: asking for that name still succeeds, and the
+  // file is taken up again when a backend can, so that it plays rather than standing silent.
+  if (path == openedFile_) {
+    if (!HoldsFile()) OpenInBackend(path);
+    return true;
+  }
 
   if (mediaIsMp3_) {
     if (mp3_) mp3_->Close();
@@ -34,7 +38,10 @@ bool CPlayer::PlayerOpen(const QString& path) {
     ReleaseCurrentMedia();
   }
   mediaIsMp3_ = false;
+  return OpenInBackend(path);
+}
 
+bool CPlayer::OpenInBackend(const QString& path) {
   if (mp3_ && mp3_->Open(path)) {
     openedFile_ = path;
     mp3_->SetBalance(balance_);
@@ -131,15 +138,14 @@ void CPlayer::PlayerSetPosition(double position) {
 }
 
 double CPlayer::PlayerGetPosition() {
-  // A closed file (or a failed open) leaves nothing to ask.
-  if (!HoldsFile() || openedFile_.isEmpty() || (mediaIsMp3_ && !mp3_)) return -1.0;
-  double position = 0.0;
-  const bool ok = Dispatch([&position](IMp3Backend& b) { return b.GetPosition(position); },
-                           [&position](IMedia& m) { return m.GetPosition(position); }, false);
-  // When even the repeated query fails, the file stands where the reopen put it: the stored
-  // position. (The MP3 component refuses position queries while its file is open but not
-  // started, and a restored track must not lose its place that way.)
-  if (!ok) return settings_.PlayPosition;
+  // Nothing picked by the dispatch: no position.
+  if (!HoldsFile() || (mediaIsMp3_ && !mp3_)) return -1.0;
+  // The answer is what the last query delivered, also when it reported failure: the MP3
+  // component answers with its stored position while its file is not started (after a reopen,
+  // the stored position of the track; after a close, the last one it knew).
+  double position = -1.0;
+  Dispatch([&position](IMp3Backend& b) { return b.GetPosition(position); },
+           [&position](IMedia& m) { return m.GetPosition(position); }, false);
   return position;
 }
 

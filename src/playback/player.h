@@ -56,6 +56,9 @@ class CPlayer {
   bool Dispatch(const std::function<bool(IMp3Backend&)>& onMp3,
                 const std::function<bool(IMedia&)>& onMedia, bool nothing);
   void ReleaseCurrentMedia();
+  // Offers the file to the MP3 component, then to GStreamer; makes it the open file of the one
+  // that takes it. False when both refuse it (nothing changes then).
+  bool OpenInBackend(const QString& path);
   // The volume the MP3 component gets for a volume on the 0 to 10000 scale.
   static int Mp3Volume(std::int32_t volume);
 

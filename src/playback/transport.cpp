@@ -267,15 +267,17 @@ void CTransport::StepAndOpen(int step) {
 bool CTransport::TrackEnded() {
   settings_.PlayPosition = 0.0;
 
-  // Albums loaded on the way close the player, and one whose tracks all fail leaves playback
-  // stopped; the walk still plays what it finds unless it stops on purpose after the last album.
-  bool keepPlaying = playing_;
   bool anyRan = false;
   bool fileOpened = false;
   if (timers_->HasWaitingTimers()) {
     timers_->ProcessWaitingTimers(anyRan, fileOpened);
     if (fileOpened) return true;  // a timer has taken over
   }
+  // Read only after the timers had their turn: one that stops playback must not see the track
+  // started again. Albums loaded on the way close the player, and one whose tracks all fail
+  // leaves playback stopped; the walk still plays what it finds unless it stops on purpose
+  // after the last album.
+  bool keepPlaying = playing_;
 
   if (lists_.FileCount() > 0 && !anyRan) {
     const int mode = settings_.RepeatMode;

@@ -158,10 +158,10 @@ class FakeMp3 final : public IMp3Backend {
     return Call(QStringLiteral("SetPosition %1").arg(s), [&] { position = s; });
   }
   bool GetPosition(double& s) override {
-    // Like the real component: no position while the file is open but not started.
-    if (file.isEmpty() || !started || log_.Fail("GetPosition")) return false;
+    // Like the real component: while no file is started it answers with the stored position
+    // and reports failure.
     s = position;
-    return true;
+    return !file.isEmpty() && started && !log_.Fail("GetPosition");
   }
   QString FileName() const override { return file; }
   double TotalSamples() const override { return file.isEmpty() ? 0.0 : samples; }

@@ -85,9 +85,14 @@ TEST_F(PlayerTest, OpenRules) {
   EXPECT_EQ(player_.OpenedFile(), "/m/a.flac");
   EXPECT_FALSE(player_.HoldsFile());
   EXPECT_EQ(player_.PlayerGetPosition(), -1.0);
-  // Its name no longer stands for an open file: asking for it opens it again.
+  // Asking for that name succeeds, also when the file cannot be taken up again; when it can,
+  // it is open once more.
+  log_.failOnce = {"CreateMedia"};
+  EXPECT_TRUE(player_.PlayerOpen("/m/a.flac"));
+  EXPECT_FALSE(player_.HoldsFile());
   EXPECT_TRUE(player_.PlayerOpen("/m/a.flac"));
   EXPECT_TRUE(player_.HoldsFile());
+  EXPECT_EQ(player_.PlayerMediaName(), "/m/a.flac");
 }
 
 TEST_F(PlayerTest, CloseStopsFirstAndKeepsTheBackendChoice) {
@@ -96,13 +101,18 @@ TEST_F(PlayerTest, CloseStopsFirstAndKeepsTheBackendChoice) {
   player_.SetCloseHook([&] { ++hooks; });
   ASSERT_TRUE(player_.PlayerOpen("/m/a.mp3"));
   ASSERT_TRUE(player_.PlayerPlay());
+  mp3_.position = 4410;
   log_.calls.clear();
   EXPECT_TRUE(player_.PlayerClose());
   EXPECT_EQ(hooks, 1);
   EXPECT_EQ(log_.calls, QStringList({"mp3 Stop", "mp3 Close"}));
   EXPECT_TRUE(player_.OpenedFile().isEmpty());
   EXPECT_TRUE(player_.MediaIsMp3());
-  EXPECT_EQ(player_.PlayerGetPosition(), -1.0);
+  // The dispatch still asks the closed component, which answers with the position it kept;
+  // there is no file to reopen.
+  log_.calls.clear();
+  EXPECT_EQ(player_.PlayerGetPosition(), 4410.0);
+  EXPECT_FALSE(log_.calls.contains("mp3 Open /m/a.mp3"));
   EXPECT_EQ(player_.PlayerMediaName(), QString());
 }
 

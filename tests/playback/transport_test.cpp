@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "fake_backends.h"
 #include "playback/bars.h"
@@ -398,40 +399,53 @@ TEST_F(TransportTest, TimerShowsThePositionAndStopsWithoutALength) {
 
 struct WaitingCase {
   bool anyRan, fileOpened;
+  bool stops;     // the timer stops playback (a timer that only stops)
   bool advanced;  // the repeat rules moved on to the next track
+  bool playing;   // playback runs afterwards
 };
 
 class FakeTimers final : public IWaitingTimers {
  public:
   bool HasWaitingTimers() const override { return true; }
   void ProcessWaitingTimers(bool& anyRan, bool& fileOpened) override {
+    if (stops) stop();
     anyRan = ran;
     fileOpened = opened;
   }
   void ClearWaitingTimers() override { ++clears; }
-  bool ran = false, opened = false;
+  bool ran = false, opened = false, stops = false;
+  std::function<void()> stop;
   int clears = 0;
 };
 
 class WaitingTimersTest : public TransportTest, public testing::WithParamInterface<WaitingCase> {};
 
 TEST_P(WaitingTimersTest, TakeTheirTurnFirst) {
+  const WaitingCase& c = GetParam();
   FakeTimers timers;
-  timers.ran = GetParam().anyRan;
-  timers.opened = GetParam().fileOpened;
+  timers.ran = c.anyRan;
+  timers.opened = c.fileOpened;
+  timers.stops = c.stops;
+  timers.stop = [this] { transport_.StopTrack(); };
   transport_.SetWaitingTimers(&timers);
   PlayAt({Album("A", {"a0.wav", "a1.wav"})}, 0, 0);
   transport_.TrackEnded();
-  EXPECT_EQ(lists_.musicIndex, GetParam().advanced ? 1 : 0);
+  EXPECT_EQ(lists_.musicIndex, c.advanced ? 1 : 0);
+  EXPECT_EQ(transport_.Playing(), c.playing);
+  EXPECT_EQ(BackendRunning(), c.playing);
+  EXPECT_EQ(ShowsPause(), c.playing);
+  const int clearsBefore = timers.clears;
   transport_.StopTrack();
-  EXPECT_EQ(timers.clears, 1);
+  EXPECT_EQ(timers.clears, clearsBefore + (c.playing ? 1 : 0));
   transport_.SetWaitingTimers(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timers, WaitingTimersTest,
-                         testing::Values(WaitingCase{false, false, true},
-                                         WaitingCase{true, false, false},
-                                         WaitingCase{true, true, false}));
+                         testing::Values(WaitingCase{false, false, false, true, true},
+                                         WaitingCase{true, false, false, false, true},
+                                         WaitingCase{true, true, false, false, true},
+                                         // A timer that only stops: the track stays stopped.
+                                         WaitingCase{true, false, true, false, false}));
 
 struct HintCase {
   const char* fileRow;
