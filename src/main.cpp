@@ -7,6 +7,7 @@
 
 #include "app/main_form.h"
 #include "library/process_form.h"
+#include "platform/paths.h"
 #include "transfer/export_form.h"
 
 namespace {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     mainForm.SetProgressWindows(&processForm, &exportForm);
     QObject::connect(&mainForm, &TMainForm::ShutDown, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    mainForm.Startup(app.arguments().mid(1));
+    mainForm.Startup(platform::ArgumentsOf(argc, argv));
     // A request to stop can arrive while start-up still waits in a dialog (the output question,
     // a folder scan); the shutdown has then run already, and there is no loop left to enter.
     if (mainForm.Finalized()) return 0;

@@ -1,25 +1,29 @@
 #include "app/command_line.h"
 
-#include <QFileInfo>
-
-#include "platform/files.h"
+#include "platform/dir_enum.h"
+#include "platform/paths.h"
 
 namespace {
 
 bool IsProfileSwitch(const QString& s) {
   if (s.size() < 3 || s.mid(1).contains(u'/')) return false;
   if (s.startsWith(u'-')) return true;
-  return s.startsWith(u'/') && !QFileInfo::exists(s);
+  return s.startsWith(u'/') && platform::KindOfPath(s) == platform::PathKind::None &&
+         !platform::IsLinkPath(s);
 }
 
 }  // namespace
 
-QStringList ReadCommandLine(const QStringList& arguments, QString& appName) {
+QStringList ReadCommandLine(const QStringList& arguments, QString& appName,
+                            const QString& startFolder) {
   QStringList paths;
-  for (QString s : arguments) {
-    if (IsProfileSwitch(s)) appName = s.mid(1);
-    if (platform::IsSymbolicLink(s)) s = platform::ResolveSymbolicLink(s);
-    paths.append(s);
+  for (const QString& argument : arguments) {
+    // The switch is what the user typed; the path goes on absolute, so that what the lists
+    // and the ini file keep still names the file when the program starts elsewhere.
+    if (IsProfileSwitch(argument)) appName = argument.mid(1);
+    QString path = platform::AbsolutePath(argument, startFolder);
+    if (platform::IsLinkPath(path)) path = platform::CanonicalPath(path);
+    paths.append(path);
   }
   return paths;
 }

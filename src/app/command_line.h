@@ -10,5 +10,7 @@
 // switch only when nothing by that name exists: "/work" selects the profile work,
 // "/home/me/album.m3u" and "/usr" are only paths. A symbolic
 // link is replaced by its final target (the empty text when it dangles), as a shortcut is on
-// other systems.
-QStringList ReadCommandLine(const QStringList& arguments, QString& appName);
+// other systems. Every path is made absolute against `startFolder` first, by its text alone
+// (links on the way keep their names); an empty argument stays empty.
+QStringList ReadCommandLine(const QStringList& arguments, QString& appName,
+                            const QString& startFolder);

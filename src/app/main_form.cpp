@@ -30,6 +30,7 @@
 #include "platform/app_events.h"
 #include "platform/files.h"
 #include "platform/keystate.h"
+#include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/session_end.h"
 #include "playback/player.h"
@@ -350,7 +351,7 @@ void TMainForm::Startup(const QStringList& arguments) {
   // The MP3 component is used only when it lies beside the program.
   parts_.Playback->LoadMp3Library(platform::ExecutableFolder());
 
-  QStringList paths = ReadCommandLine(arguments, settings.AppName);
+  QStringList paths = ReadCommandLine(arguments, settings.AppName, platform::StartFolder());
 
   parts_.SettingsStore->LoadSettings(settings.AppName);
 
@@ -537,7 +538,7 @@ void TMainForm::dropEvent(QDropEvent* e) {
 bool TMainForm::DropFiles(const QMimeData* data) {
   QStringList paths;
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
+    if (url.isLocalFile()) paths.append(platform::LocalFileOfUrl(url));
   if (paths.isEmpty()) return false;
   // Shift, read as the drop lands, adds the media to the music list instead of opening.
   if (platform::KeyState().ShiftDown())

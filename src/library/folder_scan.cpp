@@ -1,6 +1,7 @@
 #include "library/folder_scan.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <vector>
 
 #include "library/mask_list.h"
@@ -58,6 +59,16 @@ class Scanner {
   // `dir` is the folder as the results show it, `realDir` the same folder without links;
   // both end in "/".
   void ScanDir(const QString& dir, const QString& realDir, int depth) {
+    // A folder already read with at least this much depth left has nothing more to give. One
+    // read with less (it was reached through a link first) is read again for the levels below
+    // it, but its own files are not listed twice.
+    const QString key = FolderKey(realDir);
+    const auto before = listed_.constFind(key);
+    const bool filesListed = before != listed_.cend();
+    if (filesListed) {
+      if (Covers(before.value(), depth)) return;
+    }
+    listed_.insert(key, depth);
     if (entered_) entered_(dir);
     if (Cancelled()) return;
     std::vector<DirEntry> entries;
@@ -66,12 +77,15 @@ class Scanner {
 
     if (depth != 0 && !Cancelled()) {
       const int below = depth < 0 ? -1 : depth - 1;
-      // Real subfolders first, in the order listed; hidden ones are never entered.
+      // Real subfolders first, in name order; hidden ones are never entered. Every one is
+      // entered, also when a link led into it before: that visit may have had less depth left
+      // and missed files this one reaches. Real folders form a tree, so this ends; the
+      // visited list is what keeps links from going round in circles.
       for (const DirEntry& e : entries) {
         if (e.Type == EntryType::Folder && !platform::IsHiddenName(e.Name)) {
           const QString real = Join(realDir, e.Name);
-          if (Visit(platform::SamePathKey(real)))
-            ScanDir(Join(dir, e.Name) + QLatin1Char('/'), real + QLatin1Char('/'), below);
+          Visit(platform::SamePathKey(real));
+          ScanDir(Join(dir, e.Name) + QLatin1Char('/'), real + QLatin1Char('/'), below);
         }
         if (Cancelled()) break;
       }
@@ -84,7 +98,7 @@ class Scanner {
         if (Visit(FolderKey(folder))) ScanDir(folder, folder, below);
       }
     }
-    if (Cancelled()) return;
+    if (Cancelled() || filesListed) return;
 
     // The folder's own files, hidden ones included.
     for (std::size_t i = 0; i < entries.size() && !Cancelled(); ++i) {
@@ -113,6 +127,10 @@ class Scanner {
  private:
   bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
+  // Whether a read with `had` levels left (-1 for all) reached everything one with `depth`
+  // levels would.
+  static bool Covers(int had, int depth) { return had < 0 || (depth >= 0 && had >= depth); }
+
   static const LinkTarget& Target(std::vector<LinkTarget>& links,
                                   const std::vector<DirEntry>& entries, const QString& dir,
                                   std::size_t i) {
@@ -134,6 +152,7 @@ class Scanner {
   QSet<QString>& visited_;
   const std::atomic<bool>* cancel_;
   const FolderEnteredFn& entered_;
+  QHash<QString, int> listed_;  // folders read (without links) -> the depth they were read with
 };
 
 }  // namespace

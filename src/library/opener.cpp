@@ -178,7 +178,7 @@ QStringList COpenDialogs::OpenFileNames(const OpenDialogRequest& request) {
   dialog.setObjectName(request.Name);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  dialog.setNameFilters(QtNameFilters(request.Filter));
+  SetDialogFilter(dialog, request.Filter);
   dialog.setSizeGripEnabled(request.Resizable);
   if (!request.StartFolder.isEmpty()) dialog.setDirectory(request.StartFolder);
   if (dialog.exec() != QDialog::Accepted) return {};
@@ -224,11 +224,16 @@ void COpener::ResolveShortcuts(QStringList& paths) {
 void COpener::ExpandPaths(QStringList& out, const QStringList& paths, int mode) {
   const QString mask = ScanMaskForMode(settings_, mode);
   for (const QString& path : paths) {
-    if (platform::KindOfPath(path) == PathKind::Folder) {
+    const PathKind kind = platform::KindOfPath(path);
+    if (kind == PathKind::Folder) {
       if (settings_.SearchFileDepth >= 1 || settings_.SearchFileDepthAll) {
         const int depth = settings_.SearchFileDepthAll ? -1 : settings_.SearchFileDepth - 1;
         Scanner().Scan(WithSlash(path) + QStringLiteral("*.*"), out, mask, depth);
       }
+    } else if (kind == PathKind::None) {
+      // A typo on the command line, a playlist moved since a timer was set, a dangling link:
+      // nothing is there, and an open of nothing must leave the user's lists as they are.
+      continue;
     } else if (ExtensionOf(path) == QLatin1String(".qlt")) {
       // A .qlt file stands for the whole collection.
       out = ReadListFileEntries(path);
@@ -303,6 +308,8 @@ int COpener::OpenPaths(QStringList& paths) {
     if (settings_.NoAddFolderToGroup) {
       paths.removeIf([](const QString& p) { return platform::KindOfPath(p) == PathKind::Folder; });
     }
+    // A path that named nothing opened nothing, and would only be a dead entry to re-open.
+    paths.removeIf([](const QString& p) { return platform::KindOfPath(p) == PathKind::None; });
     groups_.AddToGroupList(paths, true);
     groups_.ShowGroupList();
   }

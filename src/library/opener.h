@@ -119,8 +119,8 @@ class COpener final : public IPathOpener, public IGroupOpener {
   void ShowFilePage() override;
 
   // Replaces folders by the files found in them (mode 0: every kind, mode 1: media); a .qlt
-  // file is read as a file-list file whose entries replace everything collected so far; other
-  // paths are passed on unchanged.
+  // file is read as a file-list file whose entries replace everything collected so far; a
+  // path that names nothing yields nothing; other paths are passed on unchanged.
   void ExpandPaths(QStringList& out, const QStringList& paths, int mode);
   // Replaces the links among `paths` by their targets; dangling links are removed.
   static void ResolveShortcuts(QStringList& paths);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/dir_enum.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "text/stock.h"
@@ -128,30 +129,21 @@ QString PlaylistLinePath(const QString& folder, const QString& line) {
   return NormalizeAbsolutePath(path);
 }
 
-bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbackEncoding,
-                  LineEnding fallbackLineEnding) {
-  // Only regular files: reading a FIFO named as a playlist would block until a writer comes,
-  // and a device could be read for ever.
-  if (!QFileInfo(path).isFile()) return false;
+namespace {
 
+// The tracks of a playlist's bytes read in `encoding` where the bytes do not decide: the full
+// paths of the existing files its entries name, in order. `entries` counts the lines that were
+// taken as entries, existing or not.
+QStringList TracksOf(CStock& bytes, TextEncoding encoding, LineEnding lineEnding, bool pls,
+                     const QString& folder, qsizetype& entries) {
+  entries = 0;
   QStringList lines;
   {
     CStock text(CStock::kTextMode);
-    {
-      // The file's bytes are let go as soon as they are decoded; a large playlist is then held
-      // only once as text and once as lines.
-      CStock bytes(CStock::kByteMode);
-      if (!bytes.LoadFromFile(path)) return false;
-      TextEncoding encoding = fallbackEncoding;
-      LineEnding lineEnding = fallbackLineEnding;
-      if (!DecodeText(text, bytes, encoding, lineEnding)) return false;
-    }
+    if (!DecodeText(text, bytes, encoding, lineEnding)) return {};
     SplitTextLines(lines, text);
   }
-
-  const bool pls = IsPlsPath(path);
-  const QString folder = PlaylistFolder(path);
-  const qsizetype before = tracks.size();
+  QStringList tracks;
   CTrackLookup lookup;
   int entry = 1;  // the PLS entry number expected next
   QString key = PlsKey(entry);
@@ -170,10 +162,62 @@ bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbac
       if (line.size() < 5 || line.startsWith(u'#')) continue;
       name = std::move(line);
     }
+    ++entries;
     QString full = PlaylistLinePath(folder, name);
     if (lookup.Exists(full)) tracks.append(std::move(full));
   }
-  return tracks.size() > before;
+  return tracks;
+}
+
+// Whether the bytes could be text in more than one of the encodings playlists come in: no mark
+// and no pattern test decided them, they are not UTF-16 (which holds zero bytes) and not plain
+// ASCII (which reads the same in all of them).
+bool EncodingIsOpen(const CStock& bytes, TextEncoding fallbackEncoding,
+                    LineEnding fallbackLineEnding) {
+  TextEncoding encoding = fallbackEncoding;
+  LineEnding lineEnding = fallbackLineEnding;
+  if (DetectTextEncoding(bytes, encoding, lineEnding)) return false;
+  const auto* b = reinterpret_cast<const uchar*>(bytes.data());
+  const auto* end = b + bytes.size();
+  if (std::find(b, end, 0) != end) return false;
+  return std::any_of(b, end, [](uchar c) { return c >= 0x80; });
+}
+
+bool SameDecoding(TextEncoding a, TextEncoding b) {
+  auto isUtf8 = [](TextEncoding e) {
+    return e == TextEncoding::kUtf8N || e == TextEncoding::kUtf8WithBom;
+  };
+  return a == b || (isUtf8(a) && isUtf8(b));
+}
+
+}  // namespace
+
+bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbackEncoding,
+                  LineEnding fallbackLineEnding) {
+  // Only regular files: reading a FIFO named as a playlist would block until a writer comes,
+  // and a device could be read for ever.
+  if (platform::KindOfPath(path) != platform::PathKind::File) return false;
+  CStock bytes(CStock::kByteMode);
+  if (!bytes.LoadFromFile(path)) return false;
+
+  const bool pls = IsPlsPath(path);
+  const QString folder = PlaylistFolder(path);
+  qsizetype entries = 0;
+  QStringList found = TracksOf(bytes, fallbackEncoding, fallbackLineEnding, pls, folder, entries);
+  // Where the bytes leave the encoding open, a playlist made on Linux is UTF-8 and one made on
+  // Windows is Shift-JIS, and many lines of either pass both tests. The reading under which
+  // more of the lines name files that exist is the right one; the fallback keeps a tie.
+  if (found.size() < entries && EncodingIsOpen(bytes, fallbackEncoding, fallbackLineEnding)) {
+    for (const TextEncoding other : {TextEncoding::kShiftJis, TextEncoding::kUtf8N}) {
+      if (SameDecoding(other, fallbackEncoding)) continue;
+      qsizetype otherEntries = 0;
+      QStringList otherFound =
+          TracksOf(bytes, other, fallbackLineEnding, pls, folder, otherEntries);
+      if (otherFound.size() > found.size()) found = std::move(otherFound);
+    }
+  }
+  tracks.append(found);
+  return !found.isEmpty();
 }
 
 bool ReadPlaylist(const QString& path, QStringList& tracks, const Settings& settings) {

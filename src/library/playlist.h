@@ -20,7 +20,9 @@ struct Settings;
 // (only the File1, File2, … entries, expected in that order), any other as M3U (a path per
 // line; lines beginning with "#" and lines shorter than 5 characters are dropped). The
 // encoding and line end are detected from the bytes, with the given pair where the bytes do
-// not decide. Relative lines are resolved against the playlist's folder; the process's current
+// not decide. Bytes that are neither plain ASCII nor decided (many UTF-8 lines pass the
+// Shift-JIS test too) are read as Shift-JIS and as UTF-8 as well, and the reading under which
+// more lines name existing files is taken; the fallback wins a tie. Relative lines are resolved against the playlist's folder; the process's current
 // folder is neither used nor changed. A missing or unreadable playlist, and anything that is
 // not a regular file, adds nothing.
 bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbackEncoding,

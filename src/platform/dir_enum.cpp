@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,6 +145,7 @@ bool ReadFolder(const QString& folder, std::vector<DirEntry>& entries,
   DIR* dir = ::opendir(EncodeFileName(folder).constData());
   if (!dir) return false;
   const int fd = ::dirfd(dir);
+  const std::size_t first = entries.size();
   while (const dirent* e = ::readdir(dir)) {
     const char* name = e->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
@@ -171,6 +174,14 @@ bool ReadFolder(const QString& folder, std::vector<DirEntry>& entries,
     if (stop && stop->load(std::memory_order_relaxed)) break;
   }
   ::closedir(dir);
+  // Linux file systems list a folder in hash order, which would start an album in the middle
+  // and scatter a collection: entries come in name order without regard to case, as users know
+  // it from other systems. Names that differ only in case keep a fixed order between them.
+  std::sort(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) {
+              const int folded = a.Name.compare(b.Name, Qt::CaseInsensitive);
+              return folded != 0 ? folded < 0 : a.Name < b.Name;
+            });
   return true;
 }
 

@@ -34,8 +34,8 @@ inline bool IsHiddenName(const QString& name) {
   return !name.isEmpty() && name.front() == QLatin1Char('.');
 }
 
-// Appends the entries of `folder` other than "." and "..", in the order the file system gives
-// them, to `entries`. The type comes from the directory itself where the file system records
+// Appends the entries of `folder` other than "." and "..", sorted by name without regard to
+// case (names equal but for case in code-unit order), to `entries`. The type comes from the directory itself where the file system records
 // it; only the others cost a look at the entry. When `stop` is given and becomes set, reading
 // ends after the entry at hand. False when the folder cannot be opened.
 bool ReadFolder(const QString& folder, std::vector<DirEntry>& entries,

@@ -6,10 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <cstdlib>
 
 #include "platform/dir_enum.h"
 
@@ -47,23 +44,67 @@ bool ReadWholeFile(const QString& path, QByteArray& out) {
   return true;
 }
 
-bool WriteWholeFile(const QString& path, const char* data, qint64 size) {
-  if (size < 0 || (size > 0 && data == nullptr)) return false;
-  QSaveFile file(path);
-  // Writing straight into the target when the folder forbids a temporary file would defeat the
-  // point of the temporary file; refuse instead.
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+namespace {
+
+// The permission bits a new file gets from this process: 0666 less the umask. The umask is read
+// from /proc, since setting it to read it back would race with other threads creating files.
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  QByteArray status;
+  if (ReadWholeFile(QStringLiteral("/proc/self/status"), status)) {
+    const qsizetype at = status.indexOf("\nUmask:");
+    if (at >= 0) {
+      bool ok = false;
+      const uint value =
+          status.mid(at + 7, status.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
+      if (ok) mask = static_cast<mode_t>(value);
+    }
+  }
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const char* data, qint64 size) {
   qint64 done = 0;
   while (done < size) {
-    const qint64 wrote = file.write(data + done, size - done);
-    if (wrote <= 0) {
-      file.cancelWriting();
-      return false;
-    }
+    const ssize_t wrote = ::write(fd, data + done, static_cast<size_t>(size - done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
     done += wrote;
   }
-  return file.commit();
+  return true;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const QString& path, const char* data, qint64 size) {
+  if (path.isEmpty() || size < 0 || (size > 0 && data == nullptr)) return false;
+  // By the name's bytes, like every other file-system call. A link is written through: the
+  // file it leads to is replaced and the link stays.
+  QByteArray target = EncodeFileName(path);
+  if (char* real = ::realpath(target.constData(), nullptr)) {
+    struct stat link;
+    if (::lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) target = real;
+    std::free(real);
+  }
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash > 0 ? slash : 1);
+  const QByteArray name = target.mid(slash + 1);
+  if (name.isEmpty()) return false;
+  // The new contents go to a hidden file beside the target, renamed over it once complete.
+  QByteArray temporary = folder + (folder.endsWith('/') ? "." : "/.") + name + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat old;
+  const mode_t mode = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)
+                          ? (old.st_mode & 07777)
+                          : NewFileMode();
+  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
+    ::unlink(temporary.constData());
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -86,16 +127,21 @@ bool DirectoryExists(const QString& path) {
 bool ForceDirectories(const QString& path) {
   if (path.isEmpty()) return false;
   if (DirectoryExists(path)) return true;
-  return QDir().mkpath(path) && DirectoryExists(path);
+  // Every missing folder from the top down, by the name's bytes.
+  const QByteArray bytes = EncodeFileName(path);
+  for (qsizetype end = bytes.indexOf('/', 1);; end = bytes.indexOf('/', end + 1)) {
+    const QByteArray part = end < 0 ? bytes : bytes.left(end);
+    if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) break;
+    if (end < 0) break;
+  }
+  return DirectoryExists(path);
 }
 
-bool IsSymbolicLink(const QString& path) { return QFileInfo(path).isSymLink(); }
+bool IsSymbolicLink(const QString& path) { return IsLinkPath(path); }
 
 QString ResolveSymbolicLink(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isSymLink()) return QString();
-  const QString target = info.canonicalFilePath();  // empty when the chain dangles or loops
-  return target;
+  if (!IsLinkPath(path)) return QString();
+  return CanonicalPath(path);  // empty when the chain dangles or loops
 }
 
 QString ExecutableFolder() { return QCoreApplication::applicationDirPath(); }

@@ -3,6 +3,8 @@
 // the same file.
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 namespace platform {
 
@@ -15,5 +17,24 @@ QString LocalAppDataFolder();
 bool SamePath(const QString& a, const QString& b);
 // The key under which a path is hashed for SamePath look-ups: equal keys exactly when SamePath.
 QString SamePathKey(const QString& path);
+
+// The folder the program was started in, as the user's shell names it: $PWD when it is an
+// absolute path to this very folder (so a folder reached through a symbolic link keeps the
+// name the user typed), otherwise the folder without links. Without a trailing separator.
+QString StartFolder();
+
+// `path` made absolute against `folder` without looking at the file system: a relative path is
+// joined to the folder, then empty, "." and ".." components are resolved by their text (".."
+// above the root stays at the root). Symbolic links are kept as they are named. The empty
+// text stays empty.
+QString AbsolutePath(const QString& path, const QString& folder);
+
+// The program's arguments after its own name, each decoded by the same byte-exact mapping as
+// every file name (see DecodeFileName), so a name that is not valid UTF-8 opens.
+QStringList ArgumentsOf(int argc, const char* const* argv);
+
+// The local path a file URL names, by the same byte-exact mapping: the percent-encoded bytes
+// are the name's bytes. Empty for a URL that is not a local file.
+QString LocalFileOfUrl(const QUrl& url);
 
 }  // namespace platform

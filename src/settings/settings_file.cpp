@@ -20,6 +20,8 @@ namespace {
 
 const QString kDefaultDevice = QStringLiteral("Default DirectSound Device");
 const QString kSkipMessage = QStringLiteral("ini ファイルを読み込まずに開始します");
+const QString kUnreadableMessage = QStringLiteral(
+    "ini ファイルを読み込めませんでした。初期設定で開始し、このファイルには書き込みません。\n");
 
 // Search history lines read back: Search0 to Search19.
 constexpr int kSearchHistoryRead = 20;
@@ -28,7 +30,6 @@ constexpr int kSearchHistoryRead = 20;
 // 3 MB per 20,000). A larger file is not one of ours, and decoding it would hold the start-up
 // for seconds (about 30 ms per MB of garbage), so it is not read and every key takes its
 // default; the next save replaces it.
-constexpr qint64 kMaxSettingsFileSize = 16 * 1024 * 1024;
 
 // The settings stored as plain keys, in the order the file holds them. Each carries the default
 // a file without the key (or with an empty value) gives; for RepeatMode,
@@ -148,6 +149,7 @@ void CSettingsFile::SaveSettings(const QString& name) {
   ISettingsHost& h = host_;
   Settings& s = h.GetSettings();
   const QString path = SettingsFilePath(name, s.AppDataDir);
+  if (!unreadPath_.isEmpty() && path == unreadPath_) return;
 
   const QStringList& fileList = h.FileList();
   const QStringList& musicList = h.MusicList();
@@ -225,7 +227,13 @@ void CSettingsFile::LoadSettings(const QString& name) {
   }
 
   QStringList read;
-  if (QFileInfo(path).size() <= kMaxSettingsFileSize) LoadTextLines(read, path);
+  if (!LoadTextLines(read, path)) {
+    // The file is there but could not be read (a read error, no permission, not a regular
+    // file). The program starts from the initial values, and must not then save them over
+    // the user's lists.
+    unreadPath_ = path;
+    h.ShowMessage(kUnreadableMessage + path);
+  }
   const CKeyValueLines lines(read);
   read.clear();
 

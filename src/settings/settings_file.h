@@ -24,7 +24,8 @@ class CSettingsFile final : public ISettingsStore {
   // the same side skips the file; either Shift key keeps the default output device; either
   // Control key skips restoring the file list and the automatic start.
   void LoadSettings(const QString& name) override;
-  // Writes the whole file from the current state. Failures are silent.
+  // Writes the whole file from the current state. Failures are silent. A file that existed
+  // but could not be read at start-up is never written over: it may hold the user's lists.
   void SaveSettings(const QString& name) override;
 
   // The output devices, the group page's check boxes, the volume bar and the group list from
@@ -33,4 +34,5 @@ class CSettingsFile final : public ISettingsStore {
 
  private:
   ISettingsHost& host_;
+  QString unreadPath_;  // the ini file that could not be read, if one could not
 };

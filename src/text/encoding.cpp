@@ -461,6 +461,30 @@ bool EncodeText(CStock& bytes, CStock& text, TextEncoding encoding, LineEnding l
   return bytes.Append(out.constData(), static_cast<int32_t>(out.size()));
 }
 
+namespace {
+
+// "UTF-16LE" when the bytes hold 0D 00 0A 00 at an even offset, "UTF-16BE" when they hold
+// 00 0D 00 0A there, whichever comes first; "Shift-JIS" standing for neither.
+TextEncoding FindUtf16CrLf(const uchar* b, qsizetype n) {
+  const uchar* p = b;
+  const uchar* const end = b + n;
+  while (p < end) {
+    const auto* cr = static_cast<const uchar*>(std::memchr(p, 0x0D, static_cast<size_t>(end - p)));
+    if (!cr) break;
+    const qsizetype i = cr - b;
+    if (i % 2 == 0) {
+      if (i + 3 < n && b[i + 1] == 0x00 && b[i + 2] == 0x0A && b[i + 3] == 0x00)
+        return TextEncoding::kUtf16LE;
+    } else if (i + 2 < n && b[i - 1] == 0x00 && b[i + 1] == 0x00 && b[i + 2] == 0x0A) {
+      return TextEncoding::kUtf16BE;
+    }
+    p = cr + 1;
+  }
+  return TextEncoding::kShiftJis;
+}
+
+}  // namespace
+
 bool DetectTextEncoding(const CStock& bytes, TextEncoding& encoding, LineEnding& lineEnding) {
   const uchar* b = reinterpret_cast<const uchar*>(bytes.data());
   qsizetype n = bytes.size();
@@ -491,8 +515,21 @@ bool DetectTextEncoding(const CStock& bytes, TextEncoding& encoding, LineEnding&
     }
   }
 
-  // The first 0D or 0A byte decides the line end, even when it is half of a UTF-16 unit. When
-  // nothing decided the encoding, a zero byte beside a CR means UTF-16, its side the byte order.
+  // Bytes that no mark and no test decided may be UTF-16 without a mark, as every list file
+  // and playlist the program saves is. A UTF-16 CR LF at an even offset settles it, wherever it
+  // lies: the first 0D or 0A byte alone can be half of a character (上 is 0A 4E, 」 is 0D 30)
+  // and would give the wrong line end, and the file would read back as garbage or not at all.
+  if (!decided) {
+    const TextEncoding utf16 = FindUtf16CrLf(b, n);
+    if (utf16 != TextEncoding::kShiftJis) {
+      encoding = utf16;
+      lineEnding = LineEnding::kCrLf;
+      return false;
+    }
+  }
+
+  // The first 0D or 0A byte decides the line end. When nothing decided the encoding, a zero
+  // byte beside a CR means UTF-16, its side the byte order.
   qsizetype i = 0;
   while (i < n && b[i] != 0x0A && b[i] != 0x0D) ++i;
   if (i < n) {

@@ -50,7 +50,10 @@ bool EncodeText(CStock& bytes, CStock& text, TextEncoding encoding, LineEnding l
 // Examines the bytes of `bytes`. On entry `encoding` and `lineEnding` hold the caller's
 // fallback; on return what the bytes showed where they showed something. True when the
 // encoding was decided by the bytes (a byte-order mark, or a Shift-JIS/UTF-8 pattern test that
-// only one of the two passes).
+// only one of the two passes). Bytes left undecided that hold a UTF-16 CR LF at an even offset
+// (0D 00 0A 00, or 00 0D 00 0A) are taken for that UTF-16 without a mark with "CR + LF",
+// whatever the first 0D or 0A byte is part of; otherwise the first 0D or 0A byte gives the
+// line end. The UTF-16 found this way still returns false.
 bool DetectTextEncoding(const CStock& bytes, TextEncoding& encoding, LineEnding& lineEnding);
 
 // Detects with the given pair as fallback, then appends the decoded lines to `text` (put in

@@ -65,30 +65,13 @@ bool SaveTextLines(const QStringList& lines, const QString& path) {
   return bytes.SaveToFile(path);
 }
 
-namespace {
-
-// Whether the bytes hold a UTF-16LE CR LF (0D 00 0A 00) at an even offset, as every line that
-// SaveTextLines writes ends. Text in the legacy code page or UTF-8 never holds zero bytes.
-bool HasUtf16LeCrLf(const CStock& bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (qint64 i = 0; i + 3 < bytes.size(); i += 2)
-    if (b[i] == 0x0D && b[i + 1] == 0 && b[i + 2] == 0x0A && b[i + 3] == 0) return true;
-  return false;
-}
-
-}  // namespace
-
-void LoadTextLines(QStringList& lines, const QString& path) {
+bool LoadTextLines(QStringList& lines, const QString& path) {
   CStock bytes;
   CStock text;
-  if (!bytes.LoadFromFile(path)) return;
-  // The program's own files are UTF-16LE without a mark, and detection may not decide them: a
-  // first line holding a character with a 0A or 0D byte (上 is 0A 4E) is taken for an LF file of
-  // undecided encoding. Falling back on UTF-16LE for such bytes reads them back as written
-  // (the line end found then is LF, and the CR left before it is trimmed with the line).
-  TextEncoding encoding =
-      HasUtf16LeCrLf(bytes) ? TextEncoding::kUtf16LE : TextEncoding::kShiftJis;
+  if (!bytes.LoadFromFile(path)) return false;
+  TextEncoding encoding = TextEncoding::kShiftJis;
   LineEnding lineEnding = LineEnding::kCrLf;
-  if (!DecodeText(text, bytes, encoding, lineEnding)) return;
+  if (!DecodeText(text, bytes, encoding, lineEnding)) return false;
   SplitTextLines(lines, text);
+  return true;
 }

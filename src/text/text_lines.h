@@ -20,5 +20,6 @@ void SplitTextLines(QStringList& lines, const CStock& text);
 bool SaveTextLines(const QStringList& lines, const QString& path);
 
 // Reads a file and appends its lines to `lines`, the encoding and line end detected with
-// "Shift-JIS" and "CR + LF" as fallback. A file that cannot be read adds no line.
-void LoadTextLines(QStringList& lines, const QString& path);
+// "Shift-JIS" and "CR + LF" as fallback. A file that cannot be read adds no line and gives
+// false, so that a caller can tell an unreadable file from an empty one.
+bool LoadTextLines(QStringList& lines, const QString& path);

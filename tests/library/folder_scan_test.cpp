@@ -117,6 +117,33 @@ TEST_F(ScanTest, EveryFolderIsScannedOnceWhateverLinksLeadToIt) {
   EXPECT_EQ(Sorted(Scan("r", -1)), QStringList({"ext/e.mp3", "r/r.mp3"}));
 }
 
+// Folders come in name order without regard to case, whatever order the file system keeps;
+// many names make a hash order that happens to be sorted unlikely.
+TEST_F(ScanTest, FoldersAndFilesComeInNameOrderIgnoringCase) {
+  QStringList albums, own;
+  for (int i = 40; i >= 1; --i) {
+    const QString album =
+        QStringLiteral("%1 Album%2").arg(i, 2, 10, QLatin1Char('0')).arg(i % 2 ? "" : "s");
+    Make("r/" + album + "/t.mp3");
+    albums.prepend("r/" + album + "/t.mp3");
+  }
+  for (const char* name : {"b.mp3", "A.mp3", "a.mp3", "C.mp3", "_x.mp3"})
+    Make(QString("r/") + name);
+  own = {"r/_x.mp3", "r/A.mp3", "r/a.mp3", "r/b.mp3", "r/C.mp3"};
+  EXPECT_EQ(Scan("r", -1), albums + own);
+}
+
+// A folder first reached through a link with little depth left is read again, deeper, when
+// the scan comes to it as a real folder, and its files are listed once.
+TEST_F(ScanTest, AFolderReachedThroughALinkFirstStillGivesItsDeeperFiles) {
+  Make("r/b/deep/d.mp3");
+  Make("r/b/own.mp3");
+  Make("r/a/x.mp3");
+  Link(dir_.file("r/b"), "r/a/lb");  // "a" comes first: b is reached through the link at depth 0
+  EXPECT_EQ(Sorted(Scan("r", 2)), Sorted({"r/a/x.mp3", "r/b/own.mp3", "r/b/deep/d.mp3"}));
+  EXPECT_EQ(Sorted(Scan("r", -1)), Sorted({"r/a/x.mp3", "r/b/own.mp3", "r/b/deep/d.mp3"}));
+}
+
 TEST_F(ScanTest, ALinkToAFileStandsForItsTargetWhenTheTargetMatches) {
   Make("store/data.mp3");
   Make("store/data.bin");
@@ -217,19 +244,12 @@ TEST_P(ProcessFormCancel, KeepsWhatWasFoundAndTheNextScanRunsWhole) {
   Make("r/one/1.mp3");
   Make("r/two/2.mp3");
   Make("r/top.mp3");
-  // The folders come in the order the file system lists them; cancel on entering the second.
-  std::vector<platform::DirEntry> entries;
-  platform::ReadFolder(dir_.file("r"), entries);
-  QStringList subfolders;
-  for (const auto& e : entries)
-    if (e.Type == platform::EntryType::Folder) subfolders << e.Name;
-  ASSERT_EQ(subfolders.size(), 2);
-  const QString second = dir_.file("r/" + subfolders[1]) + '/';
+  // The folders come in name order; cancel on entering the second.
+  const QString second = dir_.file("r/two/");
   auto connection = QObject::connect(&form_, &TProcessForm::FolderShown, [&](const QString& f) {
     if (f == second) GetParam().cancel(form_);
   });
-  const QString firstFile = subfolders[0] == "one" ? "r/one/1.mp3" : "r/two/2.mp3";
-  EXPECT_EQ(RunScan("r"), QStringList{firstFile});
+  EXPECT_EQ(RunScan("r"), QStringList{"r/one/1.mp3"});
   EXPECT_FALSE(form_.isVisible());
   EXPECT_FALSE(form_.CancelRequested);
   QObject::disconnect(connection);

@@ -351,6 +351,28 @@ TEST_F(OpenerTest, AnOpenThatFindsNothingChangesNothingAndWritesNothing) {
   EXPECT_EQ(parts_.searchClears, 1);
 }
 
+// A mistyped path, or a playlist moved away, must not replace the lists with nothing.
+TEST_F(OpenerTest, PathsThatNameNothingAreNotOpened) {
+  const QString kept = Make("kept.m3u");
+  lists_->AddToFileList({kept}, false);
+  lists_->FileIndex = 0;
+  lists_->LoadCurrentEntry();
+  const QStringList music = lists_->MusicList;
+  EXPECT_EQ(Open({dir_.file("Album2"), dir_.file("gone.m3u"), dir_.file("gone.mp3"),
+                  dir_.file("gone.qlt"), dir_.file("gone.qlf")}),
+            0);
+  EXPECT_EQ(lists_->FileList(), QStringList{kept});
+  EXPECT_EQ(lists_->MusicList, music);
+  EXPECT_TRUE(groups_->GroupList.isEmpty());
+  EXPECT_EQ(store_.saves, 0);
+
+  // Beside a path that exists, the missing one is neither opened nor remembered.
+  const QString added = Make("new.m3u");
+  EXPECT_EQ(Open({dir_.file("gone.m3u"), added}), 1);
+  EXPECT_EQ(lists_->FileList(), QStringList{added});
+  EXPECT_EQ(groups_->GroupList, QStringList{added});
+}
+
 TEST_F(OpenerTest, LinksAreReplacedByTheirTargetsAndDanglingOnesDropped) {
   const QString playlist = Make("real/p.m3u");
   ASSERT_EQ(::symlink(playlist.toUtf8(), dir_.file("link.m3u").toUtf8()), 0);
@@ -390,9 +412,10 @@ TEST_F(OpenerTest, ShufflingAfterAnOpenKeepsTheCurrentIndexAsANumber) {
 TEST_F(OpenerTest, ALinkedListFileReplacesWhatWasCollectedBefore) {
   const QString kept = Make("kept.m3u");
   SaveTextLines({"FileList0=" + kept}, dir_.file("all.qlt"));
+  const QString before = Make("before.mp3"), after = Make("after.mp3");
   QStringList out;
-  opener_->ExpandPaths(out, {dir_.file("before.mp3"), dir_.file("all.qlt"), "/after.mp3"}, 0);
-  EXPECT_EQ(out, QStringList({kept, "/after.mp3"}));
+  opener_->ExpandPaths(out, {before, dir_.file("all.qlt"), after}, 0);
+  EXPECT_EQ(out, QStringList({kept, after}));
 }
 
 TEST_F(OpenerTest, AddingMediaTakesOnlyMediaAndLeavesTheOtherListsAlone) {

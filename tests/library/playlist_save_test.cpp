@@ -149,6 +149,21 @@ TEST_F(SavePlaylistTest, WritesRelativeUtf16LinesThatReadBackAsTheSameTracks) {
   EXPECT_EQ(lists_->MusicIndex, 1);
 }
 
+// A first line with a character holding a 0A or 0D byte (上 is 0A 4E, 」 0D 30) must not make
+// the written playlist unreadable.
+TEST_F(SavePlaylistTest, LinesWithLineEndBytesInCharactersReadBack) {
+  for (const char* name : {"Music/上を向いて.mp3", "Music/「伊」不.mp3"}) {
+    SCOPED_TRACE(name);
+    const QStringList music = {dir_.write(U(name), "x"), tracks_[1]};
+    SetMusic(music, 0);
+    const QString playlist = Entry("Music/list.m3u");
+    EXPECT_TRUE(WritePlaylist(*lists_, playlist));
+    QStringList readBack;
+    EXPECT_TRUE(ReadPlaylist(playlist, readBack, Settings()));
+    EXPECT_EQ(readBack, music);
+  }
+}
+
 struct RegisterCase {
   const char* name;
   std::vector<const char*> before;  // file-list entries

@@ -297,6 +297,8 @@ void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 // test does not accept, so such a file is read with the fallback encoding).
 const QStringList kJapaneseLines = {U("曲\\ロビンソン.mp3"), U("ｻﾏｰ.mp3")};
 const QStringList kPlainJapaneseLines = {U("曲\\ロビンソン.mp3"), U("夏.mp3")};
+// In UTF-8 these pass both pattern tests (ゆず is E3 82 86 E3 81 9A, also good Shift-JIS).
+const QStringList kBothTestsLines = {U("ゆず/01.mp3"), U("ゆず/02.mp3")};
 
 QByteArray Cp932(const QStringList& lines) {
   return platform::Utf16ToCp932(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
@@ -307,7 +309,8 @@ class PlaylistEncodingTest : public testing::TestWithParam<EncodingCase> {};
 TEST_P(PlaylistEncodingTest, DetectsOrFallsBackOnTheSettingsPair) {
   const EncodingCase& c = GetParam();
   TempDir dir;
-  for (const QString& name : {U("曲/ロビンソン.mp3"), U("ｻﾏｰ.mp3"), U("夏.mp3")})
+  for (const QString& name :
+       {U("曲/ロビンソン.mp3"), U("ｻﾏｰ.mp3"), U("夏.mp3"), U("ゆず/01.mp3"), U("ゆず/02.mp3")})
     dir.write(name, "x");
   QStringList expected;
   for (QString line : c.found) expected << dir.file(line.replace(u'\\', u'/'));
@@ -333,10 +336,13 @@ INSTANTIATE_TEST_SUITE_P(
                      kPlainJapaneseLines},
         EncodingCase{"Shift-JIS with half-width katakana by the fallback", Cp932(kJapaneseLines),
                      "Shift-JIS", kJapaneseLines},
+        // Neither test decides these bytes; the reading that finds the files wins over the
+        // fallback.
         EncodingCase{"Shift-JIS with half-width katakana and another fallback",
-                     Cp932(kJapaneseLines),
-                     "UTF-8N",
-                     {}},
+                     Cp932(kJapaneseLines), "UTF-8N", kJapaneseLines},
+        EncodingCase{"Linux-made UTF-8 that passes the Shift-JIS test too",
+                     Encoded(kBothTestsLines, TextEncoding::kUtf8N, LineEnding::kLf), "Shift-JIS",
+                     kBothTestsLines},
         EncodingCase{"UTF-16LE without mark is found by its CR LF",
                      Encoded(kJapaneseLines, TextEncoding::kUtf16LE, LineEnding::kCrLf),
                      "Shift-JIS", kJapaneseLines},
@@ -356,15 +362,34 @@ TEST(PlaylistReader, ReadsTheFallbackFromTheSettingsAtEveryCall) {
   TempDir dir;
   dir.write(U("曲/ロビンソン.mp3"), "x");
   dir.write(U("ｻﾏｰ.mp3"), "x");
-  const QString path = dir.write(QStringLiteral("list.m3u"), Cp932(kJapaneseLines));
+  // UTF-16 with LF alone: only the fallback tells it from the legacy code page.
+  const QString path = dir.write(QStringLiteral("list.m3u"),
+                                 Encoded(kJapaneseLines, TextEncoding::kUtf16LE, LineEnding::kLf));
   Settings settings;
-  settings.m3uCharacterSet = QStringLiteral("UTF-8N");
   CPlaylistReader reader(settings);
   IPlaylistReader& hook = reader;
   EXPECT_TRUE(hook.ReadPlaylist(path).isEmpty());
-  settings.m3uCharacterSet = QStringLiteral("Shift-JIS");
+  settings.m3uCharacterSet = QStringLiteral("UTF-16LE");
   EXPECT_EQ(hook.ReadPlaylist(path),
             (QStringList{dir.file(U("曲/ロビンソン.mp3")), dir.file(U("ｻﾏｰ.mp3"))}));
+}
+
+// When both readings of undecided bytes name as many existing files, the fallback is kept.
+TEST(PlaylistReader, UndecidedBytesKeepTheFallbackOnATie) {
+  TempDir dir;
+  const QByteArray line = QStringLiteral("ゆず/01.mp3").toUtf8();
+  const QString asShiftJis = platform::Cp932ToUtf16(line);
+  dir.write(U("ゆず/01.mp3"), "x");
+  dir.write(asShiftJis, "x");
+  const QString path = dir.write(QStringLiteral("list.m3u"), line + "\r\n");
+  for (const char* fallback : {"Shift-JIS", "UTF-8N"}) {
+    SCOPED_TRACE(fallback);
+    Settings settings;
+    settings.m3uCharacterSet = U(fallback);
+    QStringList tracks;
+    EXPECT_TRUE(ReadPlaylist(path, tracks, settings));
+    EXPECT_EQ(tracks, QStringList{dir.file(fallback[0] == 'S' ? asShiftJis : U("ゆず/01.mp3"))});
+  }
 }
 
 // ---- Bad input ----

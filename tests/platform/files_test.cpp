@@ -74,6 +74,37 @@ TEST(FileFacts, NamesThatAreNotUtf8StillOpen) {
   EXPECT_FALSE(platform::DirectoryExists(path));
 }
 
+// Every write goes by the name's bytes too, folders included, and keeps what the old file was:
+// its permissions, and a link that leads to it.
+TEST(WholeFile, WritesByTheNamesBytesKeepingModeAndLinks) {
+  TempDir dir;
+  const QString folder = platform::DecodeFileName(QFile::encodeName(dir.path()) + "/\x93\xFA\xFF");
+  ASSERT_TRUE(platform::ForceDirectories(folder + "/sub"));
+  const QString path = folder + "/sub/list\xFE.m3u";
+  ASSERT_TRUE(platform::WriteWholeFile(path, QByteArray("one")));
+  QByteArray got;
+  ASSERT_TRUE(platform::ReadWholeFile(path, got));
+  EXPECT_EQ(got, "one");
+
+  const QByteArray bytes = platform::EncodeFileName(path);
+  ASSERT_EQ(::chmod(bytes.constData(), 0640), 0);
+  const QByteArray link = platform::EncodeFileName(folder + "/link.m3u");
+  ASSERT_EQ(::symlink(bytes.constData(), link.constData()), 0);
+  ASSERT_TRUE(platform::WriteWholeFile(platform::DecodeFileName(link), QByteArray("two")));
+  ASSERT_TRUE(platform::ReadWholeFile(path, got));
+  EXPECT_EQ(got, "two");
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.constData(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::stat(bytes.constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // QTemporaryDir cannot remove names that are not UTF-8.
+  ::unlink(link.constData());
+  ::unlink(bytes.constData());
+  ::rmdir(platform::EncodeFileName(folder + "/sub").constData());
+  ::rmdir(platform::EncodeFileName(folder).constData());
+}
+
 TEST(FileFacts, ExistenceFoldersAndLinks) {
   TempDir dir;
   const QString file = dir.write("sub/f.mp3", "x");

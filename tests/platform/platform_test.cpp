@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <set>
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/dir_enum.h"
 #include "platform/keystate.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -70,6 +75,58 @@ TEST(Paths, AppDataFollowsXdgDataHome) {
   qputenv("XDG_DATA_HOME", "/tmp/quomm3u-xdg-test/");
   EXPECT_EQ(platform::LocalAppDataFolder(), "/tmp/quomm3u-xdg-test");
   qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST(Paths, AbsolutePathResolvesDotsByTheText) {
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* absolute;
+  } cases[] = {
+      {"a.m3u", "/m", "/m/a.m3u"},
+      {"./x/../a.m3u", "/m/n", "/m/n/a.m3u"},
+      {"../../../a", "/m/n", "/a"},
+      {"/abs//x/./y/", "/m", "/abs/x/y"},
+      {"..", "/", "/"},
+      {".", "/m", "/m"},
+      {"link/../b", "/m", "/m/b"},
+      {"", "/m", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::AbsolutePath(c.path, c.folder), c.absolute) << c.path << " in " << c.folder;
+}
+
+// The start folder is the one the shell names, links and all, when $PWD really is it.
+TEST(Paths, StartFolderKeepsTheShellsNameForTheFolder) {
+  const QString real = QDir::currentPath();
+  const QByteArray savedPwd = qgetenv("PWD");
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::link(dir.path(), dir.path() + "-link"));
+  const QString link = dir.path() + "-link";
+  ASSERT_TRUE(QDir::setCurrent(link));
+  qputenv("PWD", link.toUtf8());
+  EXPECT_EQ(platform::StartFolder(), link);
+  qputenv("PWD", "/");  // a stale $PWD: the folder without links
+  EXPECT_EQ(platform::StartFolder(), QDir(dir.path()).canonicalPath());
+  qunsetenv("PWD");
+  EXPECT_EQ(platform::StartFolder(), QDir(dir.path()).canonicalPath());
+  QDir::setCurrent(real);
+  qputenv("PWD", savedPwd);
+  QFile::remove(link);
+}
+
+// A drop delivers percent-encoded bytes; a name that is not UTF-8 must arrive as those bytes.
+TEST(Paths, LocalFileOfUrlKeepsTheBytes) {
+  QMimeData data;
+  data.setData("text/uri-list",
+               "file:///m/bad%FF%82.mp3\r\nfile:///m/%E6%9B%B2%20a.m3u\r\nhttp://x/y.mp3\r\n");
+  const QList<QUrl> urls = data.urls();
+  ASSERT_EQ(urls.size(), 3);
+  EXPECT_EQ(platform::EncodeFileName(platform::LocalFileOfUrl(urls[0])),
+            QByteArray("/m/bad\xFF\x82.mp3"));
+  EXPECT_EQ(platform::LocalFileOfUrl(urls[1]), QString::fromUtf8("/m/曲 a.m3u"));
+  EXPECT_EQ(platform::LocalFileOfUrl(urls[2]), QString());
+  EXPECT_EQ(platform::LocalFileOfUrl(QUrl::fromLocalFile("/m/x y#1.mp3")), "/m/x y#1.mp3");
 }
 
 TEST(Doubles, KeyStateClockAndRandomCanBeReplaced) {

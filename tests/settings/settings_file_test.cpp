@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -721,9 +722,9 @@ const BadFileCase kBadFiles[] = {
     {"Garbage", [] { return RandomBytes(256 * 1024, 7); }, 5000},
     {"Zeros", [] { return QByteArray(64 * 1024, '\0'); }, 5000},
     {"NoLineEnds", [] { return QByteArray(2 * 1024 * 1024, 'x'); }, 5000},
-    // Far larger than any file the program writes: not read at all.
+    // The program writes files this large itself (tens of thousands of file-list entries).
     {"HundredMegabytes",
-     [] { return Utf16LeCrLf({"Volume=70"}) + RandomBytes(100 * 1024 * 1024, 9); }, 5000},
+     [] { return Utf16LeCrLf({"Volume=70"}) + RandomBytes(100 * 1024 * 1024, 9); }, 70},
     {"TruncatedMidCharacter",
      [] {
        return Utf16LeCrLf({"Volume=70", "ExportFolder=/音楽"}).chopped(3);
@@ -750,6 +751,48 @@ const BadFileCase kBadFiles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles),
                          [](const testing::TestParamInfo<BadFileCase>& i) { return i.param.name; });
+
+// A file that is there but cannot be read may still hold the user's lists: the program starts
+// from the initial values, says so, and never saves over it.
+TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndNeverOverwritten) {
+  const struct {
+    const char* name;
+    std::function<void(const QString&)> make;
+  } cases[] = {
+      {"Fifo", [](const QString& p) { ASSERT_EQ(::mkfifo(p.toUtf8().constData(), 0600), 0); }},
+      {"LargerThanAnyBuffer",
+       [](const QString& p) {
+         // Sparse: it costs no disk, and its size alone refuses it.
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         ASSERT_TRUE(f.resize(0x80000000LL));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIniBytes(QByteArray());  // makes the folder
+    QFile::remove(IniPath());
+    c.make(IniPath());
+    struct stat before {};
+    ASSERT_EQ(::stat(IniPath().toUtf8().constData(), &before), 0);
+
+    FakeHost host;
+    CSettingsFile file(host);
+    file.LoadSettings(QStringLiteral("quomm3u"));
+    EXPECT_EQ(host.settings.Volume, 5000);
+    const std::string message =
+        "ShowMessage ini ファイルを読み込めませんでした。初期設定で開始し、このファイルには書き込み"
+        "ません。\n" +
+        Text(IniPath());
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), message), host.log.end());
+    file.SaveSettings(QStringLiteral("quomm3u"));
+    struct stat after {};
+    ASSERT_EQ(::stat(IniPath().toUtf8().constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    QFile::remove(IniPath());
+  }
+}
 
 TEST_F(SettingsFileTest, ForeignEncodingsKeepTheirText) {
   WriteIniBytes("ExportFolder=/\x89\xB9\x8A\x79\r\n");  // Shift-JIS for /音楽

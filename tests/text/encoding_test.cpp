@@ -220,9 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"Utf16LECr", B("A\0\r\0B\0"), E::kUtf16LE, L::kCr, false},
         DetectCase{"Utf16BECr", B("\0A\0\r\0B"), E::kUtf16BE, L::kCr, false},
         DetectCase{"Utf16LELfIsNotUtf16", B("A\0\n\0B\0"), E::kUtf8WithBom, L::kLf, false},
-        // 上 is U+4E0A: its low byte 0A comes first and is taken for the line end.
-        DetectCase{"Utf16LEHalfUnitDecidesLineEnd", B("\x0A\x4E\r\0\n\0"), E::kUtf8WithBom, L::kLf,
+        // A character with a 0A or 0D byte before the first line end (上 is U+4E0A, 」 U+300D)
+        // does not hide the UTF-16 CR LF further on, in either byte order.
+        DetectCase{"Utf16LEHalfUnitBeforeCrLf", B("\x0A\x4E\r\0\n\0"), E::kUtf16LE, L::kCrLf,
                    false},
+        DetectCase{"Utf16LEClosingBracketBeforeCrLf", B("A\0\x0D\x30\r\0\n\0"), E::kUtf16LE,
+                   L::kCrLf, false},
+        DetectCase{"Utf16BEHalfUnitBeforeCrLf", B("\x4E\x0A\0\r\0\n"), E::kUtf16BE, L::kCrLf,
+                   false},
+        // Without a CR LF the first byte still decides: an LF half of 上 is taken for LF.
+        DetectCase{"Utf16LEHalfUnitWithoutCrLf", B("\x0A\x4E\n\0"), E::kUtf8WithBom, L::kLf, false},
         DetectCase{"ShiftJisJapanese", B("\x93\xFA\x96\x7B\r\n\x8F\xE3"), E::kShiftJis, L::kCrLf,
                    true},
         DetectCase{"ShiftJisHalfWidthKatakana", B("\xB1\xB2\xB3\r\n"), E::kUtf8WithBom, L::kCrLf,

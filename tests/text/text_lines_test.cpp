@@ -131,6 +131,11 @@ TEST_F(TextLinesFileTest, SavedLinesLoadBackTrimmed) {
       {"FirstLineWithLfByte",
        {u"FileList0=/music/上を向いて.m3u"_s, u"FileList1=/m/b.m3u"_s},
        {u"FileList0=/music/上を向いて.m3u"_s, u"FileList1=/m/b.m3u"_s}},
+      // 」 is 0D 30: taken alone for the first line end, the file would read as CR lines with
+      // every LF left over as an empty entry.
+      {"FirstLineWithCrByte",
+       {u"/music/「」伊/不.m3u"_s, u"/m/b.m3u"_s},
+       {u"/music/「」伊/不.m3u"_s, u"/m/b.m3u"_s}},
       {"OnlyEmptyLines", {"", ""}, {"", ""}},
       {"Nothing", {}, {}},
   };
