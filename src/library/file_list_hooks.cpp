@@ -1,11 +1,10 @@
 #include "library/file_list_hooks.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
 
-#include "platform/dialog_filter.h"
+#include "settings/list_files.h"
 
 namespace {
 QWidget* WindowOf(QWidget* anchor) { return anchor ? anchor->window() : nullptr; }
@@ -19,6 +18,9 @@ bool CListDialogs::Confirm(const QString& question) {
 }
 
 QString CListDialogs::OpenFileName(const QString& filter) {
-  return QFileDialog::getOpenFileName(WindowOf(anchor_), QString(), QString(),
-                                      QtNameFilters(filter).join(QStringLiteral(";;")));
+  // The file-list open dialog: several files may be chosen, and the first one chosen is the
+  // file read.
+  ListFileDialog dialog = OpenFileDialog();
+  dialog.Filter = filter;
+  return CListFileDialogs(anchor_).OpenFileNames(dialog).value(0);
 }

@@ -33,7 +33,7 @@ std::unique_ptr<QFileDialog> MakeSavePlaylistDialog(QWidget* parent, const QStri
   dialog->setObjectName(QStringLiteral("SavePlaylistDialog"));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilters(QtNameFilters(QString::fromUtf16(kPlaylistFilter)));
+  SetDialogFilter(*dialog, QString::fromUtf16(kPlaylistFilter));
   dialog->setDefaultSuffix(QStringLiteral("m3u"));
   dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog->setDirectory(folder);

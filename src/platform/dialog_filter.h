@@ -5,7 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-// One Qt name filter per caption. The caption is kept as it stands; the patterns follow it in
-// parentheses, where Qt reads them, unless the caption already ends with exactly those. "*.*"
-// means every file and becomes "*", because Qt would only match names with a dot.
+class QFileDialog;
+
+// One Qt name filter per caption: the caption as it stands, then the patterns in parentheses,
+// where Qt reads them. "*.*" means every file and becomes "*", because Qt would only match
+// names with a dot.
 QStringList QtNameFilters(const QString& filter);
+
+// Gives `dialog` the filters of `filter`. The user sees each caption exactly as written, as a
+// Windows dialog shows it ("すべてのファイル(*.*)"), while the dialog filters by the patterns.
+void SetDialogFilter(QFileDialog& dialog, const QString& filter);

@@ -81,7 +81,7 @@ void ConfigureListFileDialog(QFileDialog& fileDialog, const ListFileDialog& dial
   fileDialog.setFileMode(save                 ? QFileDialog::AnyFile
                          : dialog.MultiSelect ? QFileDialog::ExistingFiles
                                               : QFileDialog::ExistingFile);
-  fileDialog.setNameFilters(QtNameFilters(dialog.Filter));
+  SetDialogFilter(fileDialog, dialog.Filter);
   fileDialog.setDefaultSuffix(dialog.DefaultExt);
   // Qt's dialogs have no read-only check box, so HideReadOnly holds without a setting.
   fileDialog.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
