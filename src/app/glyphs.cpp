@@ -1,7 +1,10 @@
 #include "app/glyphs.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace glyphs {
 namespace {
@@ -9,10 +12,15 @@ namespace {
 const QColor kInk(0x2b, 0x2b, 0x2b);
 const QColor kFaint(0xa0, 0xa0, 0xa0);
 
-// Every glyph is drawn on a 32 × 32 grid; the painter scales it to the pixmap.
+// Every glyph is drawn on a 32 × 32 grid; the painter scales it to the pixmap. The pixmap has
+// as many pixels as the sharpest screen shows for `size` logical pixels, so the glyphs stay crisp
+// where the desktop scales its windows up.
 template <class Paint>
 QPixmap Draw(int size, Paint paint) {
-  QPixmap pixmap(size, size);
+  const qreal ratio = std::max<qreal>(qApp ? qApp->devicePixelRatio() : 1.0, 1.0);
+  const int pixels = static_cast<int>(std::ceil(size * ratio));
+  QPixmap pixmap(pixels, pixels);
+  pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/command_line.h"
 #include "app/playback_frame.h"
@@ -155,6 +156,7 @@ QPoint KeepInWorkArea(const QRect& window, const QRect& workArea) {
   const int areaBottom = workArea.top() + workArea.height();
   if (left + window.width() > areaRight) left = areaRight - window.width();
   if (top + window.height() > areaBottom) top = areaBottom - window.height();
+  if (top < workArea.top()) top = workArea.top();
   return QPoint(left, top);
 }
 
@@ -165,6 +167,8 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent) : QMainWindow(parent)
   parts_.TextFiles =
       OrElse<ITextFiles>(std::move(parts.TextFiles), std::make_unique<NoTextFiles>());
   parts_.ListDialogs = std::move(parts.ListDialogs);
+  trayAvailable_ = parts.TrayAvailable ? std::move(parts.TrayAvailable)
+                                       : [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
   // The window from its design; the string fields start empty.
   ui.setupUi(this);
@@ -417,8 +421,9 @@ void TMainForm::ExitTMClick() {
 }
 
 void TMainForm::TrayIconClick() {
+  // Only the minimised state is cleared, so a maximised window comes back maximised.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
-  showNormal();
   raise();
   activateWindow();
 }
@@ -426,16 +431,29 @@ void TMainForm::TrayIconClick() {
 void TMainForm::FormShow() {
   const QScreen* where = screen();
   if (!where) return;
-  const QPoint target = KeepInWorkArea(frameGeometry(), where->availableGeometry());
+  placedFrame_ = frameGeometry().size() - size();
+  ui.ApplyMinimumSize(this);
+  // The window manager places a maximised or full-screen window itself.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // A size kept from a larger screen shrinks to the work area, as far as the least size allows.
+  const QRect area = where->availableGeometry();
+  const QSize fitting = size().boundedTo(area.size() - placedFrame_).expandedTo(minimumSize());
+  if (fitting != size()) resize(fitting);
+  const QPoint target = KeepInWorkArea(frameGeometry(), area);
   if (target != frameGeometry().topLeft()) move(target);
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
   if (!AllowClose) {
-    // The close button only minimises; the tray icon brings the window back.
-    canClose = false;
-    showMinimized();
-    return;
+    if (trayAvailable_()) {
+      // The close button only minimises; the tray icon brings the window back.
+      canClose = false;
+      showMinimized();
+      return;
+    }
+    // Without a tray there would be no way left to end the program: the close button does
+    // what the tray menu's exit does.
+    AllowClose = true;
   }
   if (closing_ || finalized_) {
     canClose = finalized_;
@@ -492,6 +510,10 @@ bool TMainForm::event(QEvent* e) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Expose && watched == windowHandle() && isVisible() && !isMinimized() &&
+      frameGeometry().size() - size() != placedFrame_) {
+    FormShow();
+  }
   if (e->type() == QEvent::Enter && (watched == ui.VolumePanel || watched == ui.FileLB)) {
     static_cast<QWidget*>(watched)->setFocus(Qt::MouseFocusReason);
   } else if (e->type() == QEvent::MouseMove) {
@@ -514,6 +536,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  // The window manager frames the window only after it is shown; the window is placed again
+  // once the frame is known, when the window is first exposed with it.
+  if (QWindow* window = windowHandle()) window->installEventFilter(this);
   FormShow();
 }
 

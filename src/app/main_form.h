@@ -45,6 +45,8 @@ struct MainFormParts {
   std::unique_ptr<IListFiles> ListFiles;
   std::unique_ptr<ITextFiles> TextFiles;
   std::unique_ptr<IListDialogs> ListDialogs;  // empty: the real dialogs
+  // Whether the desktop shows a system tray, asked at each close; empty: ask the desktop.
+  std::function<bool()> TrayAvailable;
 
   // Parts that reach the window's own state or anchor their dialogs to it are made once the
   // window exists; each is used only when the part above it is empty.
@@ -156,11 +158,15 @@ class TMainForm : public QMainWindow {
   TProcessForm* processForm_ = nullptr;
   TExportForm* exportForm_ = nullptr;
   IStartupQuestions* questions_ = nullptr;
+  std::function<bool()> trayAvailable_;
+  // What the window manager's frame added to the client when the window was last placed.
+  QSize placedFrame_;
   bool closing_ = false;
   bool finalized_ = false;
 };
 
 // Where a window at `window` (its outer frame) goes to lie within `workArea`: moved right and
 // down onto the area first, then left and up, so a window larger than the area ends aligned to
-// its right and bottom edges.
+// its right and bottom edges; but never above the area's top, where its title bar could not be
+// reached.
 QPoint KeepInWorkArea(const QRect& window, const QRect& workArea);

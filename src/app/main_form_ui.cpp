@@ -15,12 +15,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/bar_widgets.h"
@@ -49,13 +52,21 @@ W* Named(const char* name, Args&&... args) {
 }
 
 // The Japanese sans-serif of the desktop first, the default user-interface font after it for
-// whatever it lacks. Naming the family keeps the Japanese forms of the kanji, which a fallback
-// chosen by the font system might not.
-QFont JapaneseFont(QFont font, int pixelSize = 0) {
+// whatever it lacks, at the size the desktop chose. Naming the family keeps the Japanese forms
+// of the kanji, which a fallback chosen by the font system might not.
+QFont JapaneseFont(QFont font) {
   font.setFamilies({QStringLiteral("Noto Sans CJK JP"), font.family()});
-  if (pixelSize > 0) font.setPixelSize(pixelSize);
   return font;
 }
+
+qreal LogicalDpi(const QWidget* form) {
+  const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->logicalDotsPerInch() : 120.0;
+}
+
+// Splitters are 4 design pixels wide, but never narrower than 4 pixels: Qt widens a narrower
+// handle over its neighbours so that the mouse can still take hold of it.
+int SplitterHandleWidth(const TDesignScale& scale) { return std::max(4, scale(4)); }
 
 QListWidget* ListBox(const char* name, QAbstractItemView::SelectionMode mode) {
   auto* list = Named<QListWidget>(name);
@@ -72,23 +83,26 @@ QComboBox* DropDown(const char* name, const QStringList& items) {
 }
 
 // The numeric edits take their properties in the order a loaded form applies them: the text,
-// then Minus, Max and Min through their setters.
-TNumberEdit* NumberEdit(const char* name, const char* text, const char* min, const char* max) {
+// then Minus, Max and Min through their setters. They are as wide as their design, or as their
+// longest number in the window's font when that is larger.
+TNumberEdit* NumberEdit(const char* name, const char* text, const char* min, const char* max,
+                        const TDesignScale& scale) {
   auto* edit = Named<TNumberEdit>(name);
   edit->setText(QString::fromLatin1(text));
   edit->SetMinus(true);
   edit->SetMax(QString::fromLatin1(max));
   edit->SetMin(QString::fromLatin1(min));
-  edit->setFixedWidth(64);
+  const QFontMetrics metrics(JapaneseFont(QApplication::font()));
+  const int digits = metrics.horizontalAdvance(QStringLiteral("-00000")) + scale(16);
+  edit->setFixedWidth(std::max(scale(64), digits));
   return edit;
 }
 
-QToolButton* MakeSpeedButton(const char* name, const QPixmap& glyph, int side) {
+QToolButton* MakeSpeedButton(const char* name, const QPixmap& glyph) {
   auto* button = Named<QToolButton>(name);
   button->setFocusPolicy(Qt::NoFocus);
   button->setIcon(QIcon(glyph));
-  button->setIconSize(glyph.size());
-  button->setFixedSize(side, side);
+  button->setIconSize(glyph.deviceIndependentSize().toSize());
   return button;
 }
 
@@ -108,13 +122,38 @@ QWidget* Page(QTabWidget* pages, const char* name, const QString& caption) {
 
 }  // namespace
 
+int TDesignScale::operator()(int length) const {
+  return static_cast<int>(std::lround(length * factor_));
+}
+
+QSize TDesignScale::operator()(const QSize& size) const {
+  return QSize((*this)(size.width()), (*this)(size.height()));
+}
+
+QRect TDesignScale::operator()(const QRect& rect) const {
+  const int left = (*this)(rect.x());
+  const int top = (*this)(rect.y());
+  return QRect(left, top, (*this)(rect.x() + rect.width()) - left,
+               (*this)(rect.y() + rect.height()) - top);
+}
+
+QSize LeastClientSize(const QSize& windowMinimum, const QSize& frame, const QSize& layoutMinimum,
+                      const QSize& workArea) {
+  const QSize whole = workArea.isValid() ? windowMinimum.boundedTo(workArea) : windowMinimum;
+  return (whole - frame).expandedTo(layoutMinimum).expandedTo(QSize(0, 0));
+}
+
 void TMainFormUi::setupUi(QMainWindow* form) {
+  Scale = TDesignScale(LogicalDpi(form));
+  MinimumWindowSize = Scale(kMinimumSize);
+
   form->setWindowTitle(QStringLiteral("quomm3u"));
-  form->setFont(JapaneseFont(QApplication::font(), 14));
+  form->setFont(JapaneseFont(QApplication::font()));
   form->setWindowIcon(QIcon(glyphs::AppGlyph(32)));
 
-  ImageList = {glyphs::PlayGlyph(32), glyphs::PauseGlyph(32), glyphs::TimerOnGlyph(32),
-               glyphs::TimerOffGlyph(32)};
+  const int glyph = Scale(32);
+  ImageList = {glyphs::PlayGlyph(glyph), glyphs::PauseGlyph(glyph), glyphs::TimerOnGlyph(glyph),
+               glyphs::TimerOffGlyph(glyph)};
 
   CentralWidget = Named<QWidget>("CentralWidget", form);
   form->setCentralWidget(CentralWidget);
@@ -140,15 +179,15 @@ void TMainFormUi::setupUi(QMainWindow* form) {
 
   // The page control fills the window above the transport bar, which keeps its height at the
   // bottom and follows the width.
-  auto* client = new TAnchorLayout(CentralWidget, kDesignClientSize);
+  auto* client = new TAnchorLayout(CentralWidget, Scale(kDesignClientSize));
   client->Place(PageControl,
-                QRect(0, 3, kDesignClientSize.width(),
-                      kDesignClientSize.height() - 3 - kInterfacePanelHeight),
+                Scale(QRect(0, 3, kDesignClientSize.width(),
+                            kDesignClientSize.height() - 3 - kInterfacePanelHeight)),
                 Anchor::Left | Anchor::Top | Anchor::Right | Anchor::Bottom);
-  client->Place(
-      InterfacePanel,
-      QRect(0, kDesignClientSize.height() - kInterfacePanelHeight, 665, kInterfacePanelHeight),
-      Anchor::Left | Anchor::Right | Anchor::Bottom);
+  client->Place(InterfacePanel,
+                Scale(QRect(0, kDesignClientSize.height() - kInterfacePanelHeight, 665,
+                            kInterfacePanelHeight)),
+                Anchor::Left | Anchor::Right | Anchor::Bottom);
 
   Timer = Named<QTimer>("Timer", form);
   Timer->setInterval(100);
@@ -162,8 +201,18 @@ void TMainFormUi::setupUi(QMainWindow* form) {
   TrayIcon->setToolTip(QStringLiteral("quommp3"));
   TrayIcon->setContextMenu(TrayPM);
 
-  form->setMinimumSize(kMinimumSize);
-  form->resize(kDesignClientSize.expandedTo(kMinimumSize));
+  ApplyMinimumSize(form);
+  form->resize(Scale(kDesignClientSize).expandedTo(form->minimumSize()));
+}
+
+void TMainFormUi::ApplyMinimumSize(QMainWindow* form) const {
+  // Until the window manager has framed the window, frame and client are the same size.
+  const QSize frame = form->frameGeometry().size() - form->geometry().size();
+  const QScreen* screen = form->screen();
+  const QSize workArea = screen ? screen->availableGeometry().size() : QSize();
+  QSize layoutMinimum = form->layout() ? form->layout()->minimumSize() : QSize(0, 0);
+  const QSize least = LeastClientSize(MinimumWindowSize, frame, layoutMinimum, workArea);
+  if (form->minimumSize() != least) form->setMinimumSize(least);
 }
 
 void TMainFormUi::SetupGroupPage() {
@@ -194,32 +243,32 @@ void TMainFormUi::SetupMusicPage() {
   AlbumArtPanel->setFrameShape(QFrame::StyledPanel);
   // The picture is sized and drawn by the album-art display; until there is one it is hidden.
   Image = Named<QLabel>("Image", AlbumArtPanel);
-  Image->setGeometry(5, 5, 86, 86);
+  Image->setGeometry(Scale(QRect(5, 5, 86, 86)));
   Image->setScaledContents(true);
   Image->hide();
   MusicLB = ListBox("MusicLB", QAbstractItemView::SingleSelection);
 
   Splitter2 = Named<QSplitter>("Splitter2", Qt::Vertical);
-  Splitter2->setHandleWidth(4);
+  Splitter2->setHandleWidth(SplitterHandleWidth(Scale));
   Splitter2->setChildrenCollapsible(false);
   Splitter2->addWidget(AlbumArtPanel);
   Splitter2->addWidget(MusicLB);
   // The album art keeps its height when the window grows; the music list takes the rest.
   Splitter2->setStretchFactor(0, 0);
   Splitter2->setStretchFactor(1, 1);
-  Splitter2->setSizes({271, 300});
+  Splitter2->setSizes({Scale(271), Scale(300)});
   auto* right = new QVBoxLayout(Panel1);
   right->setContentsMargins(0, 0, 0, 0);
   right->addWidget(Splitter2);
 
   Splitter1 = Named<QSplitter>("Splitter1", Qt::Horizontal);
-  Splitter1->setHandleWidth(4);
+  Splitter1->setHandleWidth(SplitterHandleWidth(Scale));
   Splitter1->setChildrenCollapsible(false);
   Splitter1->addWidget(FileLB);
   Splitter1->addWidget(Panel1);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes({241, 400});
+  Splitter1->setSizes({Scale(241), Scale(400)});
   auto* panel = new QHBoxLayout(Panel);
   panel->setContentsMargins(0, 0, 0, 0);
   panel->addWidget(Splitter1);
@@ -236,7 +285,7 @@ void TMainFormUi::SetupSearchPage() {
   // The history is kept in order by the search command itself.
   SearchCB->setInsertPolicy(QComboBox::NoInsert);
   SearchButton = Named<QPushButton>("SearchButton", QStringLiteral("検索"));
-  SearchButton->setFixedWidth(94);
+  SearchButton->setMinimumWidth(Scale(94));
   SearchLabel = Named<QLabel>("SearchLabel");
   FoundLB = ListBox("FoundLB", QAbstractItemView::SingleSelection);
 
@@ -258,9 +307,9 @@ void TMainFormUi::SetupSearchPage() {
 void TMainFormUi::SetupTimerPage() {
   SpeedButton = Named<QToolButton>("SpeedButton");
   SpeedButton->setFocusPolicy(Qt::NoFocus);
-  SpeedButton->setIcon(QIcon(glyphs::MenuGlyph(16)));
-  SpeedButton->setIconSize(QSize(16, 16));
-  SpeedButton->setFixedSize(26, 24);
+  SpeedButton->setIcon(QIcon(glyphs::MenuGlyph(Scale(16))));
+  SpeedButton->setIconSize(Scale(QSize(16, 16)));
+  SpeedButton->setMinimumSize(Scale(QSize(26, 24)));
   TimerLB = ListBox("TimerLB", QAbstractItemView::SingleSelection);
 
   // The file to open.
@@ -293,7 +342,7 @@ void TMainFormUi::SetupTimerPage() {
   TimerHourCB->setCurrentIndex(12);
   TimerColonLabel = Named<QLabel>("TimerColonLabel", QStringLiteral(":"));
   TimerMinCB = DropDown("TimerMinCB", minutes);
-  TimerMinSubNE = NumberEdit("TimerMinSubNE", "1", "-1000", "1000");
+  TimerMinSubNE = NumberEdit("TimerMinSubNE", "1", "-1000", "1000", Scale);
   TimerMinSubButton = Named<QPushButton>("TimerMinSubButton", QStringLiteral("分後の時刻"));
   ExecuteNowCB = Named<QCheckBox>("ExecuteNowCB", QStringLiteral("すぐに開始"));
   WeekDayAllCB = Named<QCheckBox>("WeekDayAllCB", QStringLiteral("毎日"));
@@ -351,7 +400,7 @@ void TMainFormUi::SetupTimerPage() {
 
   // Name and run count of the timer, and the commands that store it.
   TimerSettingNameEdit = Named<QLineEdit>("TimerSettingNameEdit", QStringLiteral("Timer"));
-  TimerTimesNE = NumberEdit("TimerTimesNE", "1", "0", "1000");
+  TimerTimesNE = NumberEdit("TimerTimesNE", "1", "0", "1000", Scale);
   AlarmTimesSubLabel = Named<QLabel>("AlarmTimesSubLabel", QStringLiteral("回"));
   TimerSaveButton = Named<QPushButton>("TimerSaveButton", QStringLiteral("保存"));
   TimerDeleteButton = Named<QPushButton>("TimerDeleteButton", QStringLiteral("削除"));
@@ -428,7 +477,7 @@ void TMainFormUi::SetupOtherOptionsPage() {
 
   // Files.
   SearchFileDepthLabel = Named<QLabel>("SearchFileDepthLabel", QStringLiteral("読み込む階層数"));
-  SearchFileDepthNE = NumberEdit("SearchFileDepthNE", "0", "0", "1000");
+  SearchFileDepthNE = NumberEdit("SearchFileDepthNE", "0", "0", "1000", Scale);
   SearchFileDepthNE->setEnabled(false);
   // Checked to match the depth edit, which is disabled while every level is read.
   SearchFileDepthAllCB = Named<QCheckBox>("SearchFileDepthAllCB", QStringLiteral("すべて"));
@@ -445,7 +494,7 @@ void TMainFormUi::SetupOtherOptionsPage() {
   EnablePreviousTimerCB = Named<QCheckBox>("EnablePreviousTimerCB",
                                            QStringLiteral("起動時に一つ前のタイマーを実行する"));
   ShowFLLvlLabel = Named<QLabel>("ShowFLLvlLabel", QStringLiteral("表示する階層数"));
-  ShowFLLvlNE = NumberEdit("ShowFLLvlNE", "1", "0", "1000");
+  ShowFLLvlNE = NumberEdit("ShowFLLvlNE", "1", "0", "1000", Scale);
   ShowFLAllCB = Named<QCheckBox>("ShowFLAllCB", QStringLiteral("すべて"));
   m3uCharacterSetLabel =
       Named<QLabel>("m3uCharacterSetLabel", QStringLiteral("文字コードと改行コード："));
@@ -479,7 +528,7 @@ void TMainFormUi::SetupOtherOptionsPage() {
       "ExportFolderLabel",
       QStringLiteral("コピー元からみて上方向のフォルダと同じ名前のフォルダを作ってコピーする："));
   ExportFolderLabel->setWordWrap(true);
-  ExportFolderNE = NumberEdit("ExportFolderNE", "1", "0", "100");
+  ExportFolderNE = NumberEdit("ExportFolderNE", "1", "0", "100", Scale);
   ExportFolderSubLabel = Named<QLabel>("ExportFolderSubLabel", QStringLiteral("階層"));
   ExportCharacterSetLabel =
       Named<QLabel>("ExportCharacterSetLabel", QStringLiteral("文字コードと改行コード："));
@@ -528,7 +577,7 @@ void TMainFormUi::SetupOtherOptionsPage() {
 void TMainFormUi::SetupInterfacePanel() {
   // The bar is a fixed row at its design places; the position bar and the volume bar stretch
   // with the window.
-  auto* bar = new TAnchorLayout(InterfacePanel, QSize(665, kInterfacePanelHeight));
+  auto* bar = new TAnchorLayout(InterfacePanel, Scale(QSize(665, kInterfacePanelHeight)));
   const Anchors stretch = Anchor::Left | Anchor::Top | Anchor::Right;
   const Anchors fixed = Anchor::Left | Anchor::Top;
 
@@ -536,23 +585,25 @@ void TMainFormUi::SetupInterfacePanel() {
   // the position or the volume.
   TrackPanel = Named<QFrame>("TrackPanel");
   TrackShape = Named<TShape>("TrackShape");
-  auto* track = new TAnchorLayout(TrackPanel, QSize(657, 40));
-  track->Place(TrackShape, QRect(9, 19, 640, 4), stretch);
+  auto* track = new TAnchorLayout(TrackPanel, Scale(QSize(657, 40)));
+  track->Place(TrackShape, Scale(QRect(9, 19, 640, 4)), stretch);
   TrackSB = Named<TKnobButton>("TrackSB", TrackPanel);
-  TrackSB->setGeometry(1, 5, 14, 31);
-  bar->Place(TrackPanel, QRect(4, 6, 657, 40), stretch);
+  TrackSB->setGeometry(Scale(QRect(1, 5, 14, 31)));
+  bar->Place(TrackPanel, Scale(QRect(4, 6, 657, 40)), stretch);
 
-  OpenSB = MakeSpeedButton("OpenSB", glyphs::OpenGlyph(32), 45);
+  // Glyphs of 32 design pixels on the large buttons, 28 on the small ones.
+  const int large = Scale(32), small = Scale(28);
+  OpenSB = MakeSpeedButton("OpenSB", glyphs::OpenGlyph(large));
   OpenSB->setProperty("Hint", QStringLiteral("開く"));
-  SaveSB = MakeSpeedButton("SaveSB", glyphs::SaveGlyph(32), 45);
+  SaveSB = MakeSpeedButton("SaveSB", glyphs::SaveGlyph(large));
   SaveSB->setProperty("Hint", QStringLiteral("保存する"));
-  PlayPauseSB = MakeSpeedButton("PlayPauseSB", ImageList[0], 45);
-  PreviousTrackSB = MakeSpeedButton("PreviousTrackSB", glyphs::PreviousTrackGlyph(28), 40);
-  StopSB = MakeSpeedButton("StopSB", glyphs::StopGlyph(28), 40);
-  NextTrackSB = MakeSpeedButton("NextTrackSB", glyphs::NextTrackGlyph(28), 40);
-  FileRandomSB = MakeSpeedButton("FileRandomSB", glyphs::FileRandomGlyph(32), 45);
-  MusicRandomSB = MakeSpeedButton("MusicRandomSB", glyphs::MusicRandomGlyph(28), 40);
-  TimerSB = MakeSpeedButton("TimerSB", ImageList[2], 45);
+  PlayPauseSB = MakeSpeedButton("PlayPauseSB", ImageList[0]);
+  PreviousTrackSB = MakeSpeedButton("PreviousTrackSB", glyphs::PreviousTrackGlyph(small));
+  StopSB = MakeSpeedButton("StopSB", glyphs::StopGlyph(small));
+  NextTrackSB = MakeSpeedButton("NextTrackSB", glyphs::NextTrackGlyph(small));
+  FileRandomSB = MakeSpeedButton("FileRandomSB", glyphs::FileRandomGlyph(large));
+  MusicRandomSB = MakeSpeedButton("MusicRandomSB", glyphs::MusicRandomGlyph(small));
+  TimerSB = MakeSpeedButton("TimerSB", ImageList[2]);
   TimerSB->setCheckable(true);
   TimerSB->setChecked(true);
   const std::pair<QToolButton*, QRect> buttons[] = {
@@ -562,15 +613,19 @@ void TMainFormUi::SetupInterfacePanel() {
       {FileRandomSB, QRect(329, 51, 45, 45)}, {MusicRandomSB, QRect(374, 54, 40, 40)},
       {TimerSB, QRect(439, 51, 45, 45)},
   };
-  for (const auto& [button, place] : buttons) bar->Place(button, place, fixed);
+  for (const auto& [button, place] : buttons) {
+    const QRect scaled = Scale(place);
+    button->setFixedSize(scaled.size());
+    bar->Place(button, scaled, fixed);
+  }
 
   VolumePanel = Named<QFrame>("VolumePanel");
   VolumeShape = Named<TShape>("VolumeShape");
-  auto* volume = new TAnchorLayout(VolumePanel, QSize(142, 40));
-  volume->Place(VolumeShape, QRect(9, 19, 125, 4), stretch);
+  auto* volume = new TAnchorLayout(VolumePanel, Scale(QSize(142, 40)));
+  volume->Place(VolumeShape, Scale(QRect(9, 19, 125, 4)), stretch);
   VolumeSB = Named<TKnobButton>("VolumeSB", VolumePanel);
-  VolumeSB->setGeometry(1, 5, 14, 31);
-  bar->Place(VolumePanel, QRect(518, 54, 142, 40), stretch);
+  VolumeSB->setGeometry(Scale(QRect(1, 5, 14, 31)));
+  bar->Place(VolumePanel, Scale(QRect(518, 54, 142, 40)), stretch);
 }
 
 QAction* TMainFormUi::AddItem(QMenu* menu, const char* name, const QString& caption) {

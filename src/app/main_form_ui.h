@@ -34,6 +34,28 @@
 #include "app/bar_widgets.h"
 #include "controls/number_edit.h"
 
+// The window is designed in pixels at 120 dots per inch. On a screen of another logical
+// resolution every design length is scaled by its dots per inch over 120, so the window keeps
+// its proportions to the desktop's text. A rectangle is scaled by its edges, so controls that
+// touch in the design still touch and never overlap.
+class TDesignScale {
+ public:
+  explicit TDesignScale(qreal logicalDpi = 120.0) : factor_(logicalDpi / 120.0) {}
+  qreal Factor() const { return factor_; }
+  int operator()(int length) const;
+  QSize operator()(const QSize& size) const;
+  QRect operator()(const QRect& rect) const;
+
+ private:
+  qreal factor_;
+};
+
+// The least client size of a window whose frame adds `frame` to its client: the least window
+// size, bounded by the work area so that the whole window always fits on the screen, less the
+// frame; but never less than what the layouts need to show every control.
+QSize LeastClientSize(const QSize& windowMinimum, const QSize& frame, const QSize& layoutMinimum,
+                      const QSize& workArea);
+
 struct TMainFormUi {
   QWidget* CentralWidget = nullptr;
   QTabWidget* PageControl = nullptr;
@@ -237,7 +259,16 @@ struct TMainFormUi {
   QAction* MnTimerSave = nullptr;
   QAction* MnTimerTest = nullptr;
 
+  // The design scaled to the screen the window was built for.
+  TDesignScale Scale;
+  // The least size of the whole window, frame included, at the screen's resolution.
+  QSize MinimumWindowSize;
+
   void setupUi(QMainWindow* form);
+  // Gives `form` its least client size: the least window size less the frame the window
+  // manager adds, never more than the work area of its screen holds and never less than its
+  // layouts need. Called again whenever the frame or the screen may have changed.
+  void ApplyMinimumSize(QMainWindow* form) const;
 
  private:
   void SetupGroupPage();

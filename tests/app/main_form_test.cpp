@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/main_form.h"
@@ -82,8 +86,10 @@ class Questions : public IStartupQuestions {
 };
 
 struct Fixture {
-  explicit Fixture(bool mp3 = false, std::function<void(TMainForm&)> onLoad = {}) {
+  explicit Fixture(bool mp3 = false, std::function<void(TMainForm&)> onLoad = {},
+                   bool tray = true) {
     MainFormParts parts;
+    parts.TrayAvailable = [tray] { return tray; };
     parts.SettingsStore = std::make_unique<RecordingStore>(log, [this, onLoad] {
       if (onLoad) onLoad(*form);
     });
@@ -94,10 +100,6 @@ struct Fixture {
   Log log;
   std::unique_ptr<TMainForm> form;
 };
-
-bool Contains(const Log& log, const std::string& entry) {
-  return std::find(log.begin(), log.end(), entry) != log.end();
-}
 
 TEST(MainForm, StartupRunsInOrderAndEveryArgumentIsOpened) {
   Fixture f;
@@ -144,19 +146,53 @@ TEST(MainForm, DirectSoundQuestion) {
   }
 }
 
-TEST(MainForm, CloseButtonOnlyMinimises) {
+TEST(MainForm, CloseButtonMinimisesWhileThereIsATrayAndShutsDownWithoutOne) {
+  for (const bool tray : {true, false}) {
+    Fixture f(false, {}, tray);
+    f.form->Startup({});
+    f.form->show();
+    QSignalSpy shutDown(f.form.get(), &TMainForm::ShutDown);
+    f.log.clear();
+    EXPECT_EQ(f.form->close(), !tray) << tray;
+    EXPECT_EQ(f.form->isMinimized(), tray) << tray;
+    EXPECT_EQ(f.log, tray ? Log{} : (Log{"SaveSettings quomm3u", "PlayerClose", "Finalize"}))
+        << tray;
+    EXPECT_EQ(shutDown.count(), tray ? 0 : 1) << tray;
+    EXPECT_EQ(f.form->Finalized(), !tray) << tray;
+  }
+}
+
+TEST(MainForm, TrayClickRestoresTheWindowAsItWasBeforeMinimising) {
+  for (const bool maximised : {false, true}) {
+    Fixture f;
+    f.form->Startup({});
+    maximised ? f.form->showMaximized() : f.form->show();
+    EXPECT_FALSE(f.form->close());
+    EXPECT_TRUE(f.form->isMinimized());
+    f.form->TrayIconClick();
+    EXPECT_FALSE(f.form->isMinimized()) << maximised;
+    EXPECT_TRUE(f.form->isVisible()) << maximised;
+    EXPECT_EQ(f.form->isMaximized(), maximised);
+  }
+}
+
+TEST(MainForm, FileListOpenDialogTakesSeveralFiles) {
   Fixture f;
   f.form->Startup({});
-  f.form->show();
-  QSignalSpy shutDown(f.form.get(), &TMainForm::ShutDown);
-  EXPECT_FALSE(f.form->close());
-  EXPECT_TRUE(f.form->isMinimized());
-  EXPECT_FALSE(Contains(f.log, "SaveSettings quomm3u"));
-  EXPECT_EQ(shutDown.count(), 0);
-
-  f.form->TrayIconClick();
-  EXPECT_FALSE(f.form->isMinimized());
-  EXPECT_TRUE(f.form->isVisible());
+  QFileDialog::FileMode mode = QFileDialog::Directory;
+  QStringList captions;
+  QTimer::singleShot(0, f.form.get(), [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    mode = dialog->fileMode();
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+      for (int i = 0; i < types->count(); ++i) captions << types->itemText(i);
+    dialog->reject();
+  });
+  f.form->ui.MnFileOpen->trigger();
+  EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+  EXPECT_EQ(captions,
+            QStringList({"QUOM File List(*.qfl)", QString::fromUtf8("すべてのファイル(*.*)")}));
 }
 
 TEST(MainForm, ExitShutsDownInOrderOnce) {
@@ -247,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         WorkAreaCase{{100, 50, 686, 776}, {0, 0, 1920, 1040}, {100, 50}},     // inside
         WorkAreaCase{{-300, -20, 686, 776}, {0, 0, 1920, 1040}, {0, 0}},      // off left/top
         WorkAreaCase{{1800, 500, 686, 776}, {0, 0, 1920, 1040}, {1234, 264}},  // off right/bottom
-        WorkAreaCase{{10, 10, 800, 900}, {0, 30, 640, 480}, {-160, -390}},    // larger: right/bottom
+        WorkAreaCase{{10, 10, 800, 900}, {0, 30, 640, 480}, {-160, 30}},     // larger: right/top
         WorkAreaCase{{0, 0, 686, 776}, {1920, 0, 1280, 1024}, {1920, 0}}));   // second monitor
 
 }  // namespace

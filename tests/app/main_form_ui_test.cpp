@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -76,14 +77,79 @@ QString Caption(const QObject* o) {
 
 TEST(MainFormUiWindow, CaptionSizeFontAndStartPage) {
   EXPECT_EQ(Form().windowTitle(), QStringLiteral("quomm3u"));
-  EXPECT_EQ(Form().minimumSize(), QSize(686, 776));
-  EXPECT_GE(Form().width(), 686);
-  EXPECT_GE(Form().height(), 776);
+  EXPECT_EQ(Ui().Scale.Factor(), Form().screen()->logicalDotsPerInch() / 120.0);
+  EXPECT_EQ(Ui().MinimumWindowSize, Ui().Scale(QSize(686, 776)));
+  EXPECT_GE(Form().width(), Form().minimumSize().width());
+  EXPECT_GE(Form().height(), Form().minimumSize().height());
   ASSERT_FALSE(Form().font().families().isEmpty());
   EXPECT_EQ(Form().font().families().first(), QStringLiteral("Noto Sans CJK JP"));
+  // The text keeps the size the desktop chose for it.
+  EXPECT_EQ(Form().font().pointSizeF(), QApplication::font().pointSizeF());
+  EXPECT_EQ(Form().font().pixelSize(), QApplication::font().pixelSize());
   EXPECT_EQ(Ui().PageControl->currentWidget(), Ui().MusicTS);
   EXPECT_EQ(Ui().OptionPageControl->currentWidget(), Ui().FileSettingTS);
 }
+
+TEST(MainFormUiWindow, AtItsLeastSizeTheWholeWindowFitsSmallScreens) {
+  // Work areas of common small screens under a desktop panel, and what a title bar and borders
+  // add to the client.
+  const QSize frame(10, 40);
+  for (const QSize workArea : {QSize(1366, 768 - 32), QSize(1280, 720 - 32)}) {
+    const QSize least = Form().layout()->minimumSize().expandedTo(
+        LeastClientSize(Ui().MinimumWindowSize, frame, QSize(0, 0), workArea));
+    EXPECT_LE(least.width() + frame.width(), workArea.width()) << workArea.width();
+    EXPECT_LE(least.height() + frame.height(), workArea.height()) << workArea.height();
+  }
+}
+
+struct ScaleCase {
+  qreal dpi;
+  int length;
+  QRect rect;
+  int scaledLength;
+  QRect scaledRect;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.dpi << " dpi"; }
+class DesignScale : public ::testing::TestWithParam<ScaleCase> {};
+TEST_P(DesignScale, ScalesLengthsAndEdgesToTheScreen) {
+  const ScaleCase& c = GetParam();
+  const TDesignScale scale(c.dpi);
+  EXPECT_EQ(scale(c.length), c.scaledLength);
+  EXPECT_EQ(scale(c.rect), c.scaledRect);
+  // Neighbours in the design stay neighbours.
+  const QRect next(c.rect.x() + c.rect.width(), c.rect.y(), c.rect.width(), c.rect.height());
+  EXPECT_EQ(scale(next).left(), scale(c.rect).right() + 1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesignScale,
+    ::testing::Values(ScaleCase{120, 45, {8, 51, 45, 45}, 45, {8, 51, 45, 45}},
+                      ScaleCase{96, 45, {8, 51, 45, 45}, 36, {6, 41, 36, 36}},
+                      ScaleCase{96, 45, {54, 51, 45, 45}, 36, {43, 41, 36, 36}},
+                      ScaleCase{144, 45, {185, 54, 40, 40}, 54, {222, 65, 48, 48}},
+                      ScaleCase{192, 686, {0, 3, 668, 620}, 1098, {0, 5, 1069, 992}}));
+
+struct LeastCase {
+  QSize windowMinimum, frame, layoutMinimum, workArea, least;
+};
+void PrintTo(const LeastCase& c, std::ostream* os) {
+  *os << c.workArea.width() << "x" << c.workArea.height();
+}
+class LeastSize : public ::testing::TestWithParam<LeastCase> {};
+TEST_P(LeastSize, IsTheWholeWindowWithinTheWorkAreaUnlessTheLayoutsNeedMore) {
+  const LeastCase& c = GetParam();
+  EXPECT_EQ(LeastClientSize(c.windowMinimum, c.frame, c.layoutMinimum, c.workArea), c.least);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeastSize,
+    ::testing::Values(
+        // The frame is part of the least size.
+        LeastCase{{549, 621}, {10, 40}, {500, 500}, {1280, 688}, {539, 581}},
+        // A screen too small for the design still takes the whole window.
+        LeastCase{{686, 776}, {10, 40}, {500, 500}, {1366, 736}, {676, 696}},
+        // The layouts get what they need to show every control.
+        LeastCase{{549, 621}, {10, 40}, {600, 590}, {1280, 688}, {600, 590}},
+        // No frame yet, no screen known.
+        LeastCase{{549, 621}, {0, 0}, {0, 0}, {}, {549, 621}}));
 
 TEST(MainFormUiWindow, TrayIconIsPreparedButHidden) {
   ASSERT_NE(Ui().TrayIcon, nullptr);
@@ -423,23 +489,23 @@ TEST(MainFormUiLists, SelectionModes) {
 
 TEST(MainFormUiSplitters, SplitTheListsAndKeepTheirSidesWhenTheWindowGrows) {
   Ui().PageControl->setCurrentWidget(Ui().MusicTS);
-  for (const QSize size : {QSize(686, 776), QSize(1200, 1000)}) {
+  for (const QSize size : {Form().minimumSize(), QSize(1200, 1000)}) {
     ResizeClient(size);
     EXPECT_EQ(Ui().Splitter1->orientation(), Qt::Horizontal);
-    EXPECT_EQ(Ui().Splitter1->handleWidth(), 4);
+    EXPECT_EQ(Ui().Splitter1->handleWidth(), std::max(4, Ui().Scale(4)));
     ASSERT_EQ(Ui().Splitter1->count(), 2);
     EXPECT_EQ(Ui().Splitter1->widget(0), Ui().FileLB);
     EXPECT_EQ(Ui().Splitter1->widget(1), Ui().Panel1);
-    EXPECT_EQ(Ui().FileLB->width(), 241) << size.width();
+    EXPECT_EQ(Ui().FileLB->width(), Ui().Scale(241)) << size.width();
 
     EXPECT_EQ(Ui().Splitter2->orientation(), Qt::Vertical);
-    EXPECT_EQ(Ui().Splitter2->handleWidth(), 4);
+    EXPECT_EQ(Ui().Splitter2->handleWidth(), std::max(4, Ui().Scale(4)));
     ASSERT_EQ(Ui().Splitter2->count(), 2);
     EXPECT_EQ(Ui().Splitter2->widget(0), Ui().AlbumArtPanel);
     EXPECT_EQ(Ui().Splitter2->widget(1), Ui().MusicLB);
-    EXPECT_EQ(Ui().AlbumArtPanel->height(), 271) << size.height();
+    EXPECT_EQ(Ui().AlbumArtPanel->height(), Ui().Scale(271)) << size.height();
   }
-  EXPECT_EQ(Ui().Image->geometry(), QRect(5, 5, 86, 86));
+  EXPECT_EQ(Ui().Image->geometry(), Ui().Scale(QRect(5, 5, 86, 86)));
   EXPECT_FALSE(Ui().Image->isVisible());
   ResizeClient(Form().minimumSize());
 }
@@ -448,7 +514,7 @@ TEST(MainFormUiSplitters, SplitTheListsAndKeepTheirSidesWhenTheWindowGrows) {
 
 struct SpeedButtonCase {
   const char* name;
-  QRect place;  // inside InterfacePanel
+  QRect place;  // inside InterfacePanel, in design pixels
   int glyph;
   bool checked;
   const char* hint;
@@ -463,12 +529,12 @@ TEST_P(SpeedButtons, StandAtTheirDesignPlacesWithGlyphs) {
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->parentWidget(), Ui().InterfacePanel);
   // The row keeps its places whatever the width.
-  for (const QSize size : {QSize(686, 776), QSize(1300, 900)}) {
+  for (const QSize size : {Form().minimumSize(), QSize(1300, 900)}) {
     ResizeClient(size);
-    EXPECT_EQ(button->geometry(), c.place) << size.width();
+    EXPECT_EQ(button->geometry(), Ui().Scale(c.place)) << size.width();
   }
   ResizeClient(Form().minimumSize());
-  EXPECT_EQ(button->iconSize(), QSize(c.glyph, c.glyph));
+  EXPECT_EQ(button->iconSize(), Ui().Scale(QSize(c.glyph, c.glyph)));
   EXPECT_FALSE(button->icon().isNull());
   EXPECT_EQ(button->isCheckable(), c.checked);
   EXPECT_EQ(button->isChecked(), c.checked);
@@ -491,6 +557,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedButtonCase{"TimerSB", {439, 51, 45, 45}, 32, true, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Where a design rectangle anchored left and right stands once its parent, designed
+// `designWidth` wide, is `width` wide: scaled, and stretched by what the parent gained.
+QRect Stretched(const QRect& design, int designWidth, int width) {
+  QRect r = Ui().Scale(design);
+  r.setWidth(r.width() + width - Ui().Scale(designWidth));
+  return r;
+}
+
 class TransportBar : public ::testing::TestWithParam<int> {};
 
 TEST_P(TransportBar, BarsFollowTheWidthAndKnobsStayWhereTheyAreMoved) {
@@ -500,18 +574,21 @@ TEST_P(TransportBar, BarsFollowTheWidthAndKnobsStayWhereTheyAreMoved) {
   ResizeClient(QSize(width, 800));
   const QRect client = Ui().CentralWidget->rect();
   const QRect bar = Ui().InterfacePanel->geometry();
-  EXPECT_EQ(bar.height(), 106);
+  EXPECT_EQ(bar.height(), Ui().Scale(QSize(665, 106)).height());
   EXPECT_EQ(bar.bottom(), client.bottom());
-  EXPECT_EQ(bar.width(), client.width() - 3);
+  EXPECT_EQ(bar.width(), Stretched(QRect(0, 623, 665, 106), 668, client.width()).width());
   EXPECT_LE(Ui().PageControl->geometry().bottom(), bar.top() - 1);
   EXPECT_EQ(Ui().PageControl->width(), client.width());
 
-  EXPECT_EQ(Ui().TrackPanel->geometry(), QRect(4, 6, bar.width() - 8, 40));
-  EXPECT_EQ(Ui().TrackShape->geometry(), QRect(9, 19, Ui().TrackPanel->width() - 17, 4));
-  EXPECT_EQ(Ui().VolumePanel->geometry(), QRect(518, 54, bar.width() - 523, 40));
-  EXPECT_EQ(Ui().VolumeShape->geometry(), QRect(9, 19, Ui().VolumePanel->width() - 17, 4));
-  EXPECT_EQ(Ui().TrackSB->geometry(), QRect(100, 5, 14, 31));
-  EXPECT_EQ(Ui().VolumeSB->geometry(), QRect(40, 5, 14, 31));
+  EXPECT_EQ(Ui().TrackPanel->geometry(), Stretched(QRect(4, 6, 657, 40), 665, bar.width()));
+  EXPECT_EQ(Ui().TrackShape->geometry(),
+            Stretched(QRect(9, 19, 640, 4), 657, Ui().TrackPanel->width()));
+  EXPECT_EQ(Ui().VolumePanel->geometry(), Stretched(QRect(518, 54, 142, 40), 665, bar.width()));
+  EXPECT_EQ(Ui().VolumeShape->geometry(),
+            Stretched(QRect(9, 19, 125, 4), 142, Ui().VolumePanel->width()));
+  const QSize knob = Ui().Scale(QRect(1, 5, 14, 31)).size();
+  EXPECT_EQ(Ui().TrackSB->geometry(), QRect(QPoint(100, 5), knob));
+  EXPECT_EQ(Ui().VolumeSB->geometry(), QRect(QPoint(40, 5), knob));
   Ui().TrackSB->move(1, 5);
   Ui().VolumeSB->move(1, 5);
   ResizeClient(Form().minimumSize());
@@ -520,15 +597,16 @@ TEST_P(TransportBar, BarsFollowTheWidthAndKnobsStayWhereTheyAreMoved) {
 INSTANTIATE_TEST_SUITE_P(Widths, TransportBar, ::testing::Values(686, 668 + 300, 1600));
 
 TEST(MainFormUiTransport, DesignWidthGivesTheDesignBars) {
-  // At the design width of the transport bar the position bar is 657 wide.
-  Form().setMinimumSize(0, 0);
-  ResizeClient(QSize(668, 776));
-  EXPECT_EQ(Ui().InterfacePanel->width(), 665);
-  EXPECT_EQ(Ui().TrackPanel->geometry(), QRect(4, 6, 657, 40));
-  EXPECT_EQ(Ui().TrackShape->geometry(), QRect(9, 19, 640, 4));
-  EXPECT_EQ(Ui().VolumePanel->geometry(), QRect(518, 54, 142, 40));
-  EXPECT_EQ(Ui().VolumeShape->geometry(), QRect(9, 19, 125, 4));
-  Form().setMinimumSize(686, 776);
+  // Laid out at its design width, the transport bar holds the position bar 657 design pixels
+  // wide. The window itself may need more width than its design for the desktop's text.
+  Ui().InterfacePanel->layout()->setGeometry(QRect(QPoint(0, 0), Ui().Scale(QSize(665, 106))));
+  EXPECT_EQ(Ui().TrackPanel->geometry(), Ui().Scale(QRect(4, 6, 657, 40)));
+  EXPECT_EQ(Ui().VolumePanel->geometry(), Ui().Scale(QRect(518, 54, 142, 40)));
+  Ui().TrackPanel->layout()->setGeometry(Ui().TrackPanel->rect());
+  Ui().VolumePanel->layout()->setGeometry(Ui().VolumePanel->rect());
+  EXPECT_EQ(Ui().TrackShape->width(), Ui().Scale(640));
+  EXPECT_EQ(Ui().VolumeShape->width(), Ui().Scale(125));
+  ResizeClient(QSize(1000, 800));
   ResizeClient(Form().minimumSize());
 }
 
@@ -537,14 +615,15 @@ TEST(MainFormUiTransport, DesignWidthGivesTheDesignBars) {
 TEST(MainFormUiImages, FourDistinctGlyphsOnATransparentGround) {
   ASSERT_EQ(Ui().ImageList.size(), 4);
   QList<QImage> images;
+  const QSize glyph = Ui().Scale(QSize(32, 32));
   for (const QPixmap& pixmap : Ui().ImageList) {
-    EXPECT_EQ(pixmap.size(), QSize(32, 32));
+    EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), glyph);
     const QImage image = pixmap.toImage();
     EXPECT_TRUE(image.hasAlphaChannel());
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     int inked = 0;
-    for (int y = 0; y < 32; ++y) {
-      for (int x = 0; x < 32; ++x) inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
     }
     EXPECT_GT(inked, 40);
     images << image;
@@ -553,8 +632,8 @@ TEST(MainFormUiImages, FourDistinctGlyphsOnATransparentGround) {
     for (int j = i + 1; j < 4; ++j) EXPECT_NE(images[i], images[j]) << i << " " << j;
   }
   // The play/pause button starts on the play glyph, the timer button on "timers on".
-  EXPECT_EQ(Ui().PlayPauseSB->icon().pixmap(QSize(32, 32)).toImage(), images[0]);
-  EXPECT_EQ(Ui().TimerSB->icon().pixmap(QSize(32, 32)).toImage(), images[2]);
+  EXPECT_EQ(Ui().PlayPauseSB->icon().pixmap(glyph).toImage(), images[0]);
+  EXPECT_EQ(Ui().TimerSB->icon().pixmap(glyph).toImage(), images[2]);
 }
 
 // --- Pop-up menus -----------------------------------------------------------------------------
@@ -716,7 +795,7 @@ void ExpectLaidOut(QWidget* root, const QString& where) {
 
 struct FitCase {
   const char* tag;
-  QSize size;
+  QSize size;  // 0 × 0: the least size the window takes
 };
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.tag; }
 
@@ -741,7 +820,8 @@ TEST_P(Fit, EveryPageFitsWithoutClippingOrOverlap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Fit,
-                         ::testing::Values(FitCase{"Minimum", QSize(686, 776)},
+                         ::testing::Values(FitCase{"Least", QSize(0, 0)},
+                                           FitCase{"SmallScreen", QSize(1270, 640)},
                                            FitCase{"Large", QSize(1280, 1000)}),
                          [](const auto& test) { return std::string(test.param.tag); });
 
