@@ -2,7 +2,7 @@
 # Folder-scan speed against find: makes a tree of 100,000 files in 10,000 folders (once), warms
 # the cache, then times `find TREE -type f` and the program's folder scan with the first-start
 # masks (bench_scan_tree), each the best of several runs, and prints both times and their
-# ratio. Fails when the scan takes more than 1.5 times as long as find.
+# ratio. Fails when the scan takes longer than find.
 #
 #   bench/scan.sh [BUILD_DIR]      (default: build; bench_scan_tree must be built there)
 #   QUOMM3U_SCAN_TREE=/tmp/...     where the tree lives (default /tmp/quomm3u-scan-tree)
@@ -12,7 +12,7 @@ set -euo pipefail
 build=${1:-build}
 tree=${QUOMM3U_SCAN_TREE:-/tmp/quomm3u-scan-tree}
 runs=${RUNS:-5}
-limit=1.5
+limit=1.0
 bench="$build/bin/bench_scan_tree"
 [[ -x $bench ]] || { echo "missing $bench: build the target bench_scan_tree" >&2; exit 2; }
 

@@ -6,7 +6,9 @@
 #include <QStringView>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/dir_enum.h"
@@ -131,18 +133,18 @@ QString PlaylistLinePath(const QString& folder, const QString& line) {
 
 namespace {
 
-// The tracks of a playlist's bytes read in `encoding` where the bytes do not decide: the full
-// paths of the existing files its entries name, in order. `entries` counts the lines that were
-// taken as entries, existing or not.
-QStringList TracksOf(CStock& bytes, TextEncoding encoding, LineEnding lineEnding, bool pls,
-                     const QString& folder, qsizetype& entries) {
-  entries = 0;
+// The lines of a playlist's bytes, read in `encoding` where the bytes do not decide.
+QStringList DecodeLines(CStock& bytes, TextEncoding encoding, LineEnding lineEnding) {
   QStringList lines;
-  {
-    CStock text(CStock::kTextMode);
-    if (!DecodeText(text, bytes, encoding, lineEnding)) return {};
-    SplitTextLines(lines, text);
-  }
+  CStock text(CStock::kTextMode);
+  if (DecodeText(text, bytes, encoding, lineEnding)) SplitTextLines(lines, text);
+  return lines;
+}
+
+// The full paths of the existing files a playlist's lines name, in order. `entries` counts the
+// lines taken as entries, existing or not.
+QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizetype& entries) {
+  entries = 0;
   QStringList tracks;
   CTrackLookup lookup;
   int entry = 1;  // the PLS entry number expected next
@@ -169,18 +171,20 @@ QStringList TracksOf(CStock& bytes, TextEncoding encoding, LineEnding lineEnding
   return tracks;
 }
 
-// Whether the bytes could be text in more than one of the encodings playlists come in: no mark
-// and no pattern test decided them, they are not UTF-16 (which holds zero bytes) and not plain
-// ASCII (which reads the same in all of them).
+// Whether the bytes could be text in more than one of the encodings playlists come in: they
+// are not UTF-16 (which holds zero bytes), not plain ASCII (which reads the same in all of
+// them), and no mark and no pattern test decided them.
 bool EncodingIsOpen(const CStock& bytes, TextEncoding fallbackEncoding,
                     LineEnding fallbackLineEnding) {
+  const auto* b = reinterpret_cast<const uchar*>(bytes.data());
+  const qsizetype n = bytes.size();
+  if (n == 0 || std::memchr(b, 0, static_cast<size_t>(n))) return false;
+  uchar high = 0;
+  for (qsizetype i = 0; i < n; ++i) high |= b[i];
+  if (high < 0x80) return false;
   TextEncoding encoding = fallbackEncoding;
   LineEnding lineEnding = fallbackLineEnding;
-  if (DetectTextEncoding(bytes, encoding, lineEnding)) return false;
-  const auto* b = reinterpret_cast<const uchar*>(bytes.data());
-  const auto* end = b + bytes.size();
-  if (std::find(b, end, 0) != end) return false;
-  return std::any_of(b, end, [](uchar c) { return c >= 0x80; });
+  return !DetectTextEncoding(bytes, encoding, lineEnding);
 }
 
 bool SameDecoding(TextEncoding a, TextEncoding b) {
@@ -197,22 +201,29 @@ bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbac
   // Only regular files: reading a FIFO named as a playlist would block until a writer comes,
   // and a device could be read for ever.
   if (platform::KindOfPath(path) != platform::PathKind::File) return false;
-  CStock bytes(CStock::kByteMode);
-  if (!bytes.LoadFromFile(path)) return false;
+  auto bytes = std::make_unique<CStock>(CStock::kByteMode);
+  if (!bytes->LoadFromFile(path)) return false;
+
+  // Where the bytes leave the encoding open, a playlist made on Linux is UTF-8 and one made on
+  // Windows is Shift-JIS, and many lines of either pass both tests. The reading under which
+  // more of the lines name files that exist is the right one; the fallback keeps a tie.
+  const bool open = EncodingIsOpen(*bytes, fallbackEncoding, fallbackLineEnding);
+  QStringList lines = DecodeLines(*bytes, fallbackEncoding, fallbackLineEnding);
+  // Otherwise the bytes are let go at once: a large playlist is then held only once as text
+  // and once as lines.
+  if (!open) bytes.reset();
 
   const bool pls = IsPlsPath(path);
   const QString folder = PlaylistFolder(path);
   qsizetype entries = 0;
-  QStringList found = TracksOf(bytes, fallbackEncoding, fallbackLineEnding, pls, folder, entries);
-  // Where the bytes leave the encoding open, a playlist made on Linux is UTF-8 and one made on
-  // Windows is Shift-JIS, and many lines of either pass both tests. The reading under which
-  // more of the lines name files that exist is the right one; the fallback keeps a tie.
-  if (found.size() < entries && EncodingIsOpen(bytes, fallbackEncoding, fallbackLineEnding)) {
+  QStringList found = TracksOf(lines, pls, folder, entries);
+  lines.clear();
+  if (open && found.size() < entries) {
     for (const TextEncoding other : {TextEncoding::kShiftJis, TextEncoding::kUtf8N}) {
       if (SameDecoding(other, fallbackEncoding)) continue;
+      QStringList otherLines = DecodeLines(*bytes, other, fallbackLineEnding);
       qsizetype otherEntries = 0;
-      QStringList otherFound =
-          TracksOf(bytes, other, fallbackLineEnding, pls, folder, otherEntries);
+      QStringList otherFound = TracksOf(otherLines, pls, folder, otherEntries);
       if (otherFound.size() > found.size()) found = std::move(otherFound);
     }
   }

@@ -466,6 +466,8 @@ namespace {
 // "UTF-16LE" when the bytes hold 0D 00 0A 00 at an even offset, "UTF-16BE" when they hold
 // 00 0D 00 0A there, whichever comes first; "Shift-JIS" standing for neither.
 TextEncoding FindUtf16CrLf(const uchar* b, qsizetype n) {
+  // Both forms hold a zero byte; text without one (most files) is passed at memchr's speed.
+  if (n == 0 || !std::memchr(b, 0, static_cast<size_t>(n))) return TextEncoding::kShiftJis;
   const uchar* p = b;
   const uchar* const end = b + n;
   while (p < end) {
