@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "library/list_helpers.h"
+#include "platform/dir_enum.h"
 #include "platform/keystate.h"
 
 int FocusedRow(const QListWidget* listBox) { return listBox->currentRow(); }
@@ -76,7 +77,15 @@ void SetRows(QListWidget* listBox, const QStringList& texts) {
   const bool updates = listBox->updatesEnabled();
   listBox->setUpdatesEnabled(false);
   listBox->clear();
-  listBox->addItems(texts);
+  // A name whose bytes are not UTF-8 is shown readably; the lists keep the name itself.
+  if (std::any_of(texts.begin(), texts.end(), platform::HasUndecodedBytes)) {
+    QStringList shown;
+    shown.reserve(texts.size());
+    for (const QString& text : texts) shown.append(platform::DisplayFileName(text));
+    listBox->addItems(shown);
+  } else {
+    listBox->addItems(texts);
+  }
   listBox->setUpdatesEnabled(updates);
 }
 

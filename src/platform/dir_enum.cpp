@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QStringList>
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/codepage.h"
 
 namespace platform {
 namespace {
@@ -136,6 +139,39 @@ QByteArray EncodeFileName(const QString& name) {
     } else {
       AppendUtf8(out, c);
     }
+  }
+  return out;
+}
+
+bool HasUndecodedBytes(const QString& name) {
+  for (const QChar c : name)
+    if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF) return true;
+  return false;
+}
+
+QString DisplayFileName(const QString& name) {
+  if (!HasUndecodedBytes(name)) return name;
+  QString out;
+  out.reserve(name.size());
+  bool first = true;
+  for (const QString& part : name.split(QLatin1Char('/'))) {
+    if (!first) out += QLatin1Char('/');
+    first = false;
+    if (!HasUndecodedBytes(part)) {
+      out += part;
+      continue;
+    }
+    const QByteArray bytes = EncodeFileName(part);
+    const QString legacy = Cp932ToUtf16(bytes);
+    // Bytes that are not code page 932 come back as "?", and then differently encoded.
+    if (legacy.count(QLatin1Char('?')) == bytes.count('?') && Utf16ToCp932(legacy) == bytes) {
+      out += legacy;
+      continue;
+    }
+    for (const QChar c : part)
+      out += (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF)
+                 ? QChar(QChar::ReplacementCharacter)
+                 : c;
   }
   return out;
 }

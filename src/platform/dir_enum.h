@@ -20,6 +20,13 @@ QString DecodeFileName(const char* bytes, qsizetype size);
 QString DecodeFileName(const QByteArray& bytes);
 QByteArray EncodeFileName(const QString& name);
 
+// The text to show for a name or path: the name itself when it was valid UTF-8. A component
+// holding bytes that are not is shown as Shift-JIS (code page 932) where its bytes are exactly
+// that, as names copied from old Japanese archives are, else with U+FFFD for each such byte.
+// For the eyes only: the name itself stays the way to the file.
+QString DisplayFileName(const QString& name);
+bool HasUndecodedBytes(const QString& name);
+
 // What a folder entry is, as the entry itself says: a symbolic link is reported as a link,
 // whatever it points to.
 enum class EntryType : std::uint8_t { File, Folder, Symlink, Other };
@@ -35,9 +42,10 @@ inline bool IsHiddenName(const QString& name) {
 }
 
 // Appends the entries of `folder` other than "." and "..", sorted by name without regard to
-// case (names equal but for case in code-unit order), to `entries`. The type comes from the directory itself where the file system records
-// it; only the others cost a look at the entry. When `stop` is given and becomes set, reading
-// ends after the entry at hand. False when the folder cannot be opened.
+// case (names equal but for case in code-unit order), to `entries`. The type comes from the
+// directory itself where the file system records it; only the others cost a look at the entry. When
+// `stop` is given and becomes set, reading ends after the entry at hand. False when the folder
+// cannot be opened.
 bool ReadFolder(const QString& folder, std::vector<DirEntry>& entries,
                 const std::atomic<bool>* stop = nullptr);
 

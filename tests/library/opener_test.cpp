@@ -539,18 +539,26 @@ TEST_F(OpenerTest, OddNamesAreFoundShownAndOpen) {
   const QStringList names = {"with space.mp3", "it's \"q\".mp3", "new\nline.mp3", "-dash.mp3",
                              "曲.mp3"};
   for (const QString& name : names) Make("r/" + name);
-  const QByteArray raw = platform::EncodeFileName(dir_.file("r")) + "/bad\xff.mp3";
-  const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  // Names that are not UTF-8: a stray byte, and Shift-JIS from an old archive (日本).
+  const QByteArray folder = platform::EncodeFileName(dir_.file("r"));
+  const QByteArray raws[] = {folder + "/bad\xff.mp3", folder + "/\x93\xfa\x96\x7b.mp3"};
+  for (const QByteArray& raw : raws) {
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
   // QTemporaryDir cannot remove a name that is not UTF-8, so the test removes its own.
-  const auto removeRaw = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+  const auto removeRaw = qScopeGuard([&raws] {
+    for (const QByteArray& raw : raws) ::unlink(raw.constData());
+  });
 
   EXPECT_EQ(Open({dir_.file("r")}), 2);
   QStringList rows;
   for (int i = 0; i < musicLB_.count(); ++i) rows << musicLB_.item(i)->text();
-  const QString bad = platform::DecodeFileName(QByteArray("bad\xff.mp3"));
-  EXPECT_EQ(Sorted(rows), Sorted(names + QStringList{bad}));
+  // Shown readably; the list keeps the names that open.
+  EXPECT_EQ(Sorted(rows), Sorted(names + QStringList{QString::fromUtf8("bad\xEF\xBF\xBD.mp3"),
+                                                     QString::fromUtf8("日本.mp3")}));
+  EXPECT_TRUE(lists_->MusicList.contains(platform::DecodeFileName(raws[1])));
   for (const QString& track : lists_->MusicList) {
     SCOPED_TRACE(track.toStdString());
     const int back = ::open(platform::EncodeFileName(track).constData(), O_RDONLY);

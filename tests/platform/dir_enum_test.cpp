@@ -73,6 +73,25 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"valid_after_invalid", "\x80\xe3\x81\x82\xff", false}),
     [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
 
+TEST(DisplayFileName, ShowsShiftJisNamesAndMarksOtherBytes) {
+  const struct {
+    const char* bytes;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {"/m/plain.mp3", "/m/plain.mp3"},
+      {"/m/\xe6\x9b\xb2/a.mp3", "/m/曲/a.mp3"},
+      {"/m/\x93\xfa\x96\x7b.mp3", "/m/日本.mp3"},
+      // Per component: a UTF-8 folder above a Shift-JIS file, "ソ" holding the byte 5C.
+      {"/\xe6\x9b\xb2/\x83\x5c\x83\x93?.flac", "/曲/ソン?.flac"},
+      {"/m/bad\xff.mp3", "/m/bad\xef\xbf\xbd.mp3"},
+      {"rel/\x93\xfa", "rel/日"},
+  };
+  for (const auto& c : cases) {
+    const QString name = platform::DecodeFileName(QByteArray(c.bytes));
+    EXPECT_EQ(platform::DisplayFileName(name), QString::fromUtf8(c.shown)) << c.bytes;
+  }
+}
+
 // A folder holding one entry of every kind, with names that are hard to get right.
 class ReadFolderTest : public testing::Test {
  protected:
