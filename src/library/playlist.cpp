@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/dir_enum.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -141,6 +142,26 @@ QStringList DecodeLines(CStock& bytes, TextEncoding encoding, LineEnding lineEnd
   return lines;
 }
 
+// The path a line names when its components are taken as code page 932 bytes on disk; empty
+// when the line holds characters that code page cannot write.
+QString LegacyNamePath(const QString& folder, QString line) {
+  line.replace(kBackslash, kSlash);
+  if (platform::Utf16ToCp932(line).count('?') != line.count(u'?')) return QString();
+  // Split on "/" in the text, not the bytes: a second byte of 5C ("ソ" is 83 5C) is part of
+  // a character, never a separator.
+  QString path = line.startsWith(kSlash) || folder == kSlash ? QString() : folder;
+  for (const QString& part : line.split(kSlash, Qt::SkipEmptyParts)) {
+    if (part == u".") continue;
+    if (part == u"..") {
+      path.truncate(std::max<qsizetype>(path.lastIndexOf(kSlash), 0));
+      continue;
+    }
+    path += kSlash;
+    path += platform::DecodeFileName(platform::Utf16ToCp932(part));
+  }
+  return path.isEmpty() ? QString(kSlash) : path;
+}
+
 // The full paths of the existing files a playlist's lines name, in order. `entries` counts the
 // lines taken as entries, existing or not.
 QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizetype& entries) {
@@ -166,7 +187,17 @@ QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizet
     }
     ++entries;
     QString full = PlaylistLinePath(folder, name);
-    if (lookup.Exists(full)) tracks.append(std::move(full));
+    if (lookup.Exists(full)) {
+      tracks.append(std::move(full));
+      continue;
+    }
+    // A file copied from an old Japanese archive may keep its name in Shift-JIS bytes, and a
+    // playlist made beside it on Windows names it in the same code page: the line's own bytes
+    // are then the name on disk.
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() >= 0x80; })) {
+      QString legacy = LegacyNamePath(folder, name);
+      if (!legacy.isEmpty() && lookup.Exists(legacy)) tracks.append(std::move(legacy));
+    }
   }
   return tracks;
 }

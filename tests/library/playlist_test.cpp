@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/dir_enum.h"
+#include "platform/files.h"
 #include "qt_print.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
@@ -372,6 +374,25 @@ TEST(PlaylistReader, ReadsTheFallbackFromTheSettingsAtEveryCall) {
   settings.m3uCharacterSet = QStringLiteral("UTF-16LE");
   EXPECT_EQ(hook.ReadPlaylist(path),
             (QStringList{dir.file(U("曲/ロビンソン.mp3")), dir.file(U("ｻﾏｰ.mp3"))}));
+}
+
+// Files from an old archive keep Shift-JIS bytes as their names, and the Windows-made playlist
+// beside them names them in the same code page.
+TEST(PlaylistReader, ShiftJisLinesFindFilesNamedInShiftJisBytes) {
+  TempDir dir;
+  const QByteArray top = platform::EncodeFileName(dir.path());
+  const QByteArray song = top + "/\x8b\xc8/\x83\x5c\x83\x93\x83\x4f.mp3";  // 曲/ソング.mp3
+  const QByteArray plain = top + "/\x93\xfa\x96\x7b.mp3";                  // 日本.mp3
+  ASSERT_TRUE(platform::ForceDirectories(platform::DecodeFileName(top + "/\x8b\xc8")));
+  for (const QByteArray& name : {song, plain})
+    ASSERT_TRUE(platform::WriteWholeFile(platform::DecodeFileName(name), QByteArray("x")));
+  const QString path = dir.write(QStringLiteral("list.m3u"),
+                                 Cp932({U("曲\\ソング.mp3"), U("./日本.mp3"), U("無い.mp3")}));
+  QStringList tracks;
+  EXPECT_TRUE(ReadPlaylist(path, tracks, Settings()));
+  EXPECT_EQ(tracks, QStringList({platform::DecodeFileName(song), platform::DecodeFileName(plain)}));
+  for (const QByteArray& name : {song, plain}) ::unlink(name.constData());
+  ::rmdir((top + "/\x8b\xc8").constData());
 }
 
 // When both readings of undecided bytes name as many existing files, the fallback is kept.
