@@ -35,6 +35,7 @@
 #include "platform/random.h"
 #include "platform/session_end.h"
 #include "playback/player.h"
+#include "search/search_page.h"
 #include "settings/list_files.h"
 #include "settings/option_pages.h"
 #include "settings/settings_file.h"
@@ -106,12 +107,14 @@ class CWindowListFiles final : public IListFiles {
   CListFiles files_;
 };
 
-// The window's own parts an open reaches: the file page. The search, the timer merge and the
-// album-art copy join when they exist; until then they do nothing.
+// The window's own parts an open reaches: the file page and the search. The timer merge and
+// the album-art copy join when they exist; until then they do nothing.
 class CWindowOpenerParts final : public IOpenerHooks {
  public:
   explicit CWindowOpenerParts(TMainForm& form) : form_(form) {}
-  void ClearSearchResults() override {}
+  void ClearSearchResults() override {
+    if (CSearchPage* search = form_.Search()) search->ClearSearchResults();
+  }
   void MergeTimers(const TimerList&, bool) override {}
   void CopyPicturesToTrackFolder(const QStringList&, bool) override {}
   void ShowFilePage() override { form_.ui.PageControl->setCurrentWidget(form_.ui.MusicTS); }
@@ -216,6 +219,14 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent) : QMainWindow(parent)
   groupHooks.Dialogs = parts_.ListDialogs.get();
   groups_->SetHooks(groupHooks);
   shell_ = std::make_unique<CShellCommands>(*lists_, *groups_);
+  SearchPageHooks searchHooks;
+  searchHooks.Transport = parts_.Playback.get();
+  searchHooks.SaveSettings = [this] { parts_.SettingsStore->SaveSettings(settings.AppName); };
+  search_ = std::make_unique<CSearchPage>(
+      settings, *lists_,
+      SearchPageControls{ui.SearchCB, ui.SearchButton, ui.SearchLabel, ui.FoundLB, ui.PageControl,
+                         ui.MusicTS},
+      searchHooks);
 
   ConnectComponents();
 }
@@ -293,6 +304,14 @@ void TMainForm::ConnectComponents() {
           [shell] { shell->MnGroupExplorerOpenClick(); });
   connect(ui.MusicRandomSB, &QToolButton::clicked, lists, &CFileMusicLists::MusicRandomSBClick);
   connect(ui.SaveSB, &QToolButton::clicked, lists, &CFileMusicLists::SaveSBClick);
+
+  // The search page's result menu.
+  AttachPopupMenu(ui.FoundLB, ui.FoundPM);
+  CSearchPage* search = search_.get();
+  connect(ui.MnFouldClear, &QAction::triggered, search, &CSearchPage::MnFouldClearClick);
+  connect(ui.MnFoundExplorerOpen, &QAction::triggered, search,
+          &CSearchPage::MnFoundExplorerOpenClick);
+  connect(ui.MnFoundAdd, &QAction::triggered, search, &CSearchPage::MnFoundAddClick);
 
   // The transport bar and the tray menu.
   connect(ui.PlayPauseSB, &QToolButton::clicked, this,
@@ -476,6 +495,8 @@ void TMainForm::FinalizeMainWindow() {
     delete session_;
     session_ = nullptr;
   }
+  // A search still running is stopped and its worker ended before the lists it reads go.
+  search_->Finalize();
   parts_.Playback->Finalize();
   finalized_ = true;
 }
@@ -505,7 +526,6 @@ bool TMainForm::event(QEvent* e) {
     parts_.Playback->HandleMp3Ended();
     return true;
   }
-  if (AppEvent::Is(e, AppMessage::SearchEnded)) return true;
   return QMainWindow::event(e);
 }
 

@@ -23,6 +23,7 @@
 #include "timers/timer_list.h"
 
 class CFileMusicLists;
+class CSearchPage;
 class CShellCommands;
 class COptionPages;
 class CPlaybackFrame;
@@ -109,6 +110,7 @@ class TMainForm : public QMainWindow {
   QStringList OutputDeviceNames;
   CFileMusicLists* Lists() const { return lists_.get(); }
   CGroupList* Groups() const { return groups_.get(); }
+  CSearchPage* Search() const { return search_.get(); }
   // What an opener of this window works with: the transport, the settings write, the scan
   // window and the window's own parts.
   OpenerHooks OpenerWiring();
@@ -153,6 +155,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CGroupList> groups_;
   std::unique_ptr<IOpenerHooks> openerParts_;
   std::unique_ptr<CShellCommands> shell_;
+  std::unique_ptr<CSearchPage> search_;
   std::unique_ptr<CSettingsHost> settingsHost_;
   platform::SessionWatcher* session_ = nullptr;
   TProcessForm* processForm_ = nullptr;
