@@ -1,0 +1,105 @@
+// The real program on an X display of its own, driven as a user would: it opens a folder of two
+// albums, searches for "love" on the search page, and plays the first result by a double
+// click. The settings written at the end hold the search in the history, the result's
+// album as the current entry and its track as the current track.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "support/program.h"
+#include "support/temp_dir.h"
+#include "text/text_lines.h"
+
+namespace {
+
+// Half a second of silence as a WAV file: 8 kHz, mono, 16 bits.
+QByteArray SilentWav() {
+  const auto le = [](quint32 v, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return out;
+  };
+  const quint32 size = 8000;
+  return "RIFF" + le(36 + size, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) +
+         le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(size, 4) + QByteArray(size, '\0');
+}
+
+bool RunTool(const QStringList& args, const QProcessEnvironment& env, QString* out = nullptr) {
+  QProcess tool;
+  tool.setProcessEnvironment(env);
+  tool.start(args.first(), args.mid(1));
+  if (!tool.waitForFinished(20000) || tool.exitCode() != 0) return false;
+  if (out) *out = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  return true;
+}
+
+TEST(SearchEndToEnd, FindsAndPlaysAResult) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+      QStandardPaths::findExecutable("xdotool").isEmpty())
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  testing_support::TempDir data;
+  testing_support::TempDir music;
+  const QString pop = music.write("pop/pop.m3u", "01 other.wav\n../rock/sub/02 Love Song.wav\n");
+  music.write("pop/01 other.wav", SilentWav());
+  music.write("rock/rock.m3u", "#EXTINF:10,Love Song\r\nsub\\02 Love Song.wav\r\n");
+  const QString track = music.write("rock/sub/02 Love Song.wav", SilentWav());
+
+  // A display number nobody uses.
+  int n = 140;
+  while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
+         QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+    ++n;
+  const QString display = QString(":%1").arg(n);
+  QProcess xvfb;
+  xvfb.start("Xvfb", {display, "-screen", "0", "1280x1024x24"});
+  ASSERT_TRUE(xvfb.waitForStarted(5000));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  QDeadlineTimer ready(10000);
+  while (!RunTool({"xdotool", "getmouselocation"}, env) && !ready.hasExpired())
+    QThread::msleep(100);
+
+  QProcess program;
+  QProcessEnvironment programEnv = env;
+  programEnv.insert("QT_QPA_PLATFORM", "xcb");
+  programEnv.insert("XDG_DATA_HOME", data.path());
+  program.setProcessEnvironment(programEnv);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(testing_support::ProgramPath(), {music.path()});
+  ASSERT_TRUE(program.waitForStarted(5000));
+
+  QString window;
+  ASSERT_TRUE(RunTool({"xdotool", "search", "--sync", "--name", "^quomm3u$"}, env, &window));
+  window = window.section('\n', 0, 0);
+  QThread::msleep(1500);
+  RunTool({"xdotool", "windowfocus", "--sync", window}, env);
+  // The file page is shown after the open; the next page is the search page. The search box
+  // and the first result row are clicked where the page's layout puts them, near the top left.
+  RunTool({"xdotool", "key", "--delay", "150", "ctrl+Tab"}, env);
+  RunTool({"xdotool", "mousemove", "--window", window, "200", "48", "click", "1"}, env);
+  RunTool({"xdotool", "type", "--delay", "40", "love"}, env);
+  RunTool({"xdotool", "key", "--delay", "150", "Return"}, env);
+  QThread::msleep(1500);
+  RunTool({"xdotool", "mousemove", "--window", window, "60", "110", "click", "--repeat", "2",
+           "--delay", "80", "1"},
+          env);
+  QThread::msleep(1500);
+
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  EXPECT_TRUE(program.waitForFinished(10000));
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+
+  QStringList lines;
+  LoadTextLines(lines, data.file("quomm3u/quomm3u.ini"));
+  EXPECT_TRUE(lines.contains("Search0=love")) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains("ActiveFileName=" + pop)) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains("ActiveMusicName=" + track)) << lines.join('\n').toStdString();
+}
+
+}  // namespace
