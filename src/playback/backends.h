@@ -59,7 +59,8 @@ class IDShowBackend {
   // as payload).
   virtual bool Initialize(QObject* owner) = 0;
   virtual bool Finalize() = 0;
-  // Opens the file on the current device; false (and no media) when it cannot be played.
+  // Opens the file on the current device; false (and no media) when it cannot be read or
+  // decoded. A device that has gone still gives a media, one that plays nothing.
   virtual bool CreateMedia(const QString& path, const QString& alias, IMedia*& media) = 0;
   // Drops the media's pending events, then destroys it.
   virtual bool ReleaseMedia(IMedia* media) = 0;

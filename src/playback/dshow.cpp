@@ -53,7 +53,10 @@ bool CDShow::CreateMedia(const QString& path, const QString& alias, IMedia*& med
   if (!file.open(QIODevice::ReadOnly)) return false;
   file.close();
   auto created = std::make_unique<CMedia>(this, path, alias, nextSerial_++);
-  if (!created->BuildGraph()) return false;
+  // Without an output of the chosen name (it was unplugged) the file still opens: the media
+  // is not ready, has no length and plays nothing until a device is there. A file that
+  // cannot be decoded is refused.
+  if (!created->BuildGraph() && !created->NoRenderer()) return false;
   created->SetIndex(static_cast<int>(media_.size()));
   media = created.get();
   media_.push_back(std::move(created));

@@ -26,7 +26,8 @@ class CDShow : public IDShowBackend {
 
   bool Initialize(QObject* owner) override;
   bool Finalize() override;
-  // False and no media when the file cannot be read, decoded or played on the current device.
+  // False and no media when the file cannot be read or decoded. When the current device has
+  // no output by its name the media is made all the same, not ready and with no length.
   bool CreateMedia(const QString& path, const QString& alias, IMedia*& media) override;
   bool ReleaseMedia(IMedia* media) override;
   bool ReleaseAll() override;

@@ -33,6 +33,14 @@ namespace {
 // machine needs a few hundred milliseconds for a preroll at most).
 constexpr int kPrerollTimeoutMs = 10000;
 constexpr int kSeekTimeoutMs = 5000;
+// How long a position query waits for a state change or a flush to finish before it asks again.
+constexpr int kQuerySettleMs = 200;
+// How long a stream that was set running may take to be seen moving (a loaded machine needs a
+// few tens of milliseconds at most), and how often one that stands still is replaced.
+constexpr int kStartTimeoutMs = 500;
+constexpr int kRestartAttempts = 2;
+// Closer than this to where it stands, a stream is not moved.
+constexpr double kSamePlaceSeconds = 0.05;
 
 constexpr double kNanoseconds = 1e9;
 
@@ -73,6 +81,7 @@ CMedia::~CMedia() {
 bool CMedia::BuildGraph() {
   Teardown();
   ready_ = false;
+  streamRan_ = false;
   length_ = 0.0;
   last_position_ = 0.0;
   ended_ = false;
@@ -83,10 +92,14 @@ bool CMedia::BuildGraph() {
     no_audio_ = false;
     error_ = false;
   }
+  noRenderer_ = false;
   if (!playback::EnsureGStreamer()) return false;
 
   GstElement* sink = playback::CreateAudioRenderer(backend_->DeviceName());
-  if (sink == nullptr) return false;
+  if (sink == nullptr) {
+    noRenderer_ = true;
+    return false;
+  }
   pipeline_ = gst_pipeline_new(nullptr);
   GstElement* source = gst_element_factory_make("filesrc", nullptr);
   GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
@@ -136,52 +149,83 @@ bool CMedia::BuildGraph() {
 
 bool CMedia::Play() {
   if (pipeline_ == nullptr) {
-    // The device was lost in a switch: try again on the backend's device, where it stopped.
+    // Built without an output, or the output was lost in a switch: try again on the
+    // backend's device, where it stopped.
     const double resumeAt = last_position_;
     if (!BuildGraph()) {
       last_position_ = resumeAt;
-      return false;
+      // With no output of that name there is nothing to run, as for a graph without a
+      // renderer: that is not a fault of the file. The media stays not ready with no length,
+      // so the transport does not count it as playing.
+      return noRenderer_;
     }
     if (resumeAt > 0.0) SetPosition(resumeAt);
   }
   if (failed_) return false;
-  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    return false;
-  }
+  if (!RunAndSettle()) return false;
   playing_ = true;
   SetVolume(volume_setting_);
   SetBalance(balance_);
   return true;
 }
 
-bool CMedia::Stop() {
-  if (pipeline_ == nullptr) return false;
-  ApplyGain(0.0);
-  // Back to the start by a new preroll rather than a flushing seek right after the pause: on a
-  // busy machine the next play then sometimes stood still at 0, its sink never running again.
-  // Going through READY closes the sink's stream; the preroll opens a new one.
-  if (gst_element_set_state(pipeline_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-    return false;
+bool CMedia::RunAndSettle() {
+  // Waiting for the state to arrive means that no later seek or pause ever overlaps the
+  // change. Then the stream must be seen to move: now and then a sink stream that had been
+  // paused or flushed comes back standing still for good (the position frozen, the end of the
+  // stream never posted, nothing heard). Such a stream is replaced by a new one at the same
+  // place, which starts.
+  // Where the stream stands before it runs is where a replacement starts: a stream that stood
+  // still may have reported a jump first, of sound nobody heard.
+  gint64 start = 0;
+  if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &start) || start < 0) start = 0;
+  for (int attempt = 0;; ++attempt) {
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+      return false;
+    streamRan_ = true;
+    if (!WaitSettled(kSeekTimeoutMs)) return false;
+    if (attempt == kRestartAttempts || Moves()) return true;
+    if (!Reprepare() || (start > 0 && !SeekPaused(start))) return false;
   }
+}
+
+bool CMedia::Moves() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  // Measured from the first answer of the running stream: the paused one may answer with a
+  // slightly different place for the same sample.
+  gint64 from = -1;
+  do {
+    // A stream at its end has nowhere to move.
+    if (ended_) return true;
+    gint64 now = -1;
+    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &now) && now >= 0) {
+      if (from < 0) {
+        from = now;
+      } else if (now != from) {
+        return true;
+      }
+    }
+    g_usleep(2000);
+  } while (Clock::now() < deadline);
+  return false;
+}
+
+bool CMedia::Stop() {
+  // Without an output nothing runs, so there is nothing to stop.
+  if (pipeline_ == nullptr) return noRenderer_;
+  // Back to the start on a new sink stream (see Seek). The volume is left alone: the prerolled
+  // start is what plays first, and it must be heard.
   playing_ = false;
   ended_ = false;
   last_position_ = 0.0;
-  {
-    // The decoder offers its stream again, to be linked as at the first preroll.
-    std::lock_guard lock(mutex_);
-    audio_linked_ = false;
-    no_audio_ = false;
-  }
-  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-      !WaitSettled(kPrerollTimeoutMs)) {
-    return false;
-  }
-  return true;
+  return Reprepare();
 }
 
 bool CMedia::Pause() {
   if (pipeline_ == nullptr) return false;
-  ApplyGain(0.0);
+  // Not muted first: what the sink holds at the pause is played on when it resumes, and
+  // sound muted on its way there would be heard as a gap.
   if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
     return false;
   }
@@ -209,9 +253,19 @@ bool CMedia::SetPosition(double seconds) {
   if (pipeline_ == nullptr) return false;
   seconds = std::max(seconds, 0.0);
   if (length_ > 0.0) seconds = std::min(seconds, length_);
+  // A stream that already stands there is left alone (a resume after a pause asks for the
+  // place it paused at): a flush would throw away what the sink holds and be heard as a gap.
+  gint64 now = 0;
+  if (!ended_ && QueryPosition(now) &&
+      std::abs(now / kNanoseconds - seconds) < kSamePlaceSeconds) {
+    last_position_ = now / kNanoseconds;
+    return true;
+  }
+  Seek(seconds);
+  // The end of the stream before the seek no longer counts; then the real place is read back.
   ended_ = false;
   last_position_ = seconds;
-  Seek(seconds);
+  if (QueryPosition(now)) last_position_ = ClampToLength(now / kNanoseconds);
   return true;
 }
 
@@ -221,13 +275,23 @@ bool CMedia::GetPosition(double& seconds) {
     last_position_ = length_;
   } else if (pipeline_ != nullptr) {
     gint64 position = 0;
-    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) && position >= 0) {
-      last_position_ = position / kNanoseconds;
-      if (length_ > 0.0) last_position_ = std::min(last_position_, length_);
-    }
+    if (QueryPosition(position)) last_position_ = ClampToLength(position / kNanoseconds);
   }
   seconds = last_position_;
   return true;
+}
+
+bool CMedia::QueryPosition(gint64& nanoseconds) {
+  if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0)
+    return true;
+  // The answer is missing while a state change or a flush is under way; once it has settled
+  // the stream knows its place again. An old value must not stand for it.
+  WaitSettled(kQuerySettleMs);
+  return gst_element_query_position(pipeline_, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0;
+}
+
+double CMedia::ClampToLength(double seconds) const {
+  return length_ > 0.0 ? std::min(seconds, length_) : seconds;
 }
 
 bool CMedia::SwitchRenderer() {
@@ -243,6 +307,8 @@ bool CMedia::SwitchRenderer() {
     last_position_ = position;
     return false;
   }
+  // Placed while the new pipeline stands, then started with the volume it had.
+  playing_ = false;
   if (wasEnded) {
     ended_ = true;  // no second end of stream for a track that has already ended
   } else if (position > 0.0) {
@@ -250,10 +316,7 @@ bool CMedia::SwitchRenderer() {
   }
   ApplyGain(gain);
   playing_ = wasPlaying;
-  if (wasPlaying && !wasEnded &&
-      gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    return false;
-  }
+  if (wasPlaying && !wasEnded && !RunAndSettle()) return false;
   return true;
 }
 
@@ -378,12 +441,40 @@ bool CMedia::WaitSettled(int timeoutMs) {
 
 bool CMedia::Seek(double seconds) {
   const auto target = static_cast<gint64>(std::llround(seconds * kNanoseconds));
-  if (!gst_element_seek_simple(
-          pipeline_, GST_FORMAT_TIME,
-          static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), target)) {
-    return false;
+  const bool running = playing_;
+  WaitSettled(kSeekTimeoutMs);
+  // A sink stream that has run is never flushed: after a flush, on its next run it could stand
+  // still for good, the position frozen and the end never posted (seen both for a flush while
+  // it ran and for one while it was paused). The seek goes to a new stream instead, prerolled
+  // at the start, and is made before that stream first runs.
+  const bool reprepared = streamRan_;
+  if (reprepared && !Reprepare()) return false;
+  // A new stream already stands at the start.
+  const bool sought = (reprepared && target == 0) || SeekPaused(target);
+  if (running && !RunAndSettle()) return false;
+  return sought;
+}
+
+bool CMedia::SeekPaused(std::int64_t nanoseconds) {
+  return gst_element_seek_simple(
+             pipeline_, GST_FORMAT_TIME,
+             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+             nanoseconds) &&
+         WaitSettled(kSeekTimeoutMs);
+}
+
+bool CMedia::Reprepare() {
+  // Through READY the sink closes its stream; the preroll opens a new one at the start.
+  if (gst_element_set_state(pipeline_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
+  streamRan_ = false;
+  {
+    // The decoder offers its stream again, to be linked as at the first preroll.
+    std::lock_guard lock(mutex_);
+    audio_linked_ = false;
+    no_audio_ = false;
   }
-  return WaitSettled(kSeekTimeoutMs);
+  return gst_element_set_state(pipeline_, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+         WaitSettled(kPrerollTimeoutMs);
 }
 
 void CMedia::ApplyGain(double gain) {

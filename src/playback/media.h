@@ -43,7 +43,7 @@ class CMedia : public IMedia {
 
   // Builds the pipeline on the backend's device and waits (bounded) until it has prerolled at
   // position 0 with full volume. False when the file cannot be decoded, the device has no
-  // sink or the preroll does not finish in time; the media is then not ready.
+  // sink (NoRenderer) or the preroll does not finish in time; the media is then not ready.
   bool BuildGraph();
 
   bool Play() override;
@@ -63,6 +63,8 @@ class CMedia : public IMedia {
 
   QString Alias() const { return alias_; }
   bool Ready() const { return ready_; }
+  // The last build found no output of the backend's device name (it has gone, or is "なし").
+  bool NoRenderer() const { return noRenderer_; }
   bool IsPlaying() const { return playing_; }
   // The stream has played to its end (until the next seek or stop).
   bool Ended() const { return ended_.load(); }
@@ -84,6 +86,17 @@ class CMedia : public IMedia {
   // Waits until a pending state change or seek has finished; false on error or time-out.
   bool WaitSettled(int timeoutMs);
   bool Seek(double seconds);
+  // Sets the pipeline running and waits until it runs.
+  bool RunAndSettle();
+  // Whether the running stream is seen to move on.
+  bool Moves();
+  // A flushing seek of the standing pipeline, awaited.
+  bool SeekPaused(std::int64_t nanoseconds);
+  // Opens a new sink stream and prerolls at the start.
+  bool Reprepare();
+  // The pipeline's position; false when even a settled pipeline does not know it.
+  bool QueryPosition(std::int64_t& nanoseconds);
+  double ClampToLength(double seconds) const;
   void ApplyGain(double gain);
 
   CDShow* backend_;
@@ -97,6 +110,8 @@ class CMedia : public IMedia {
   GstElement* volume_ = nullptr;
 
   bool ready_ = false;
+  bool noRenderer_ = false;
+  bool streamRan_ = false;   // the sink's stream has run since it was opened  // the last build found no output of the backend's device name
   bool playing_ = false;
   int volume_setting_ = 0;
   int balance_ = 0;

@@ -86,8 +86,13 @@ bool CTransport::PlayTrack(double start) {
 
   if (!started || !player_.HoldsFile() || settings_.MediaLength == 0.0) {
     if (widgets_.Timer) widgets_.Timer->stop();
-    // Nothing is left to play: the transport must not go on claiming that it plays.
-    if (!started && playing_) StopTrack();
+    // Nothing plays (nothing was left, or the track opened without a length, as on an output
+    // that has gone): the transport must not go on claiming that it plays, nor the backend
+    // play what the transport does not count.
+    if (playing_)
+      StopTrack();
+    else if (started)
+      player_.PlayerStop();
     return false;
   }
 

@@ -75,6 +75,7 @@ double LevelProbe::MaxPeakDb() {
                               ? gst_structure_get_value(s, "peak")
                               : nullptr;
     if (peaks != nullptr) {
+      measured_ = true;
       const GValueArray* array = static_cast<const GValueArray*>(g_value_get_boxed(peaks));
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
       for (guint i = 0; array != nullptr && i < array->n_values; ++i) {
@@ -88,6 +89,11 @@ double LevelProbe::MaxPeakDb() {
   }
   gst_object_unref(bus);
   return max_peak_db_;
+}
+
+void LevelProbe::Reset() {
+  MaxPeakDb();
+  max_peak_db_ = -1000.0;
 }
 
 }  // namespace dshow_testing

@@ -27,10 +27,18 @@ class LevelProbe {
   bool Started() const { return pipeline_ != nullptr; }
   // Reads the level messages so far; the loudest peak in dB (−1000 before any).
   double MaxPeakDb();
+  // Whether the monitor has delivered a measurement yet.
+  bool Listening() {
+    MaxPeakDb();
+    return measured_;
+  }
+  // Forgets what was measured so far: the next peaks are of what comes from now on.
+  void Reset();
 
  private:
   GstElement* pipeline_ = nullptr;
   double max_peak_db_ = -1000.0;
+  bool measured_ = false;
 };
 
 }  // namespace dshow_testing

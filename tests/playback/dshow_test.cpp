@@ -159,9 +159,15 @@ TEST_F(DShowTest, PauseKeepsThePositionAndStopRewinds) {
   ASSERT_TRUE(media->Pause());
   EXPECT_FALSE(media->IsPlaying());
   const double paused = Position(media);
-  WaitUntil([] { return false; }, 300);
+  WaitUntil([] { return false; }, 150);
+  {
+    // Nothing comes out while it stands.
+    dshow_testing::LevelProbe probe("test_a.monitor");
+    ASSERT_TRUE(probe.Started());
+    WaitUntil([] { return false; }, 300);
+    EXPECT_LT(probe.MaxPeakDb(), -60.0);
+  }
   EXPECT_NEAR(Position(media), paused, 0.005);
-  EXPECT_EQ(media->OutputGain(), 0.0);  // muted while it does not run
 
   ASSERT_TRUE(media->Play());
   const double resumed = Position(media);
@@ -208,6 +214,37 @@ TEST_F(DShowTest, SeekWhilePausedResumesFromTheNewPlace) {
   ASSERT_TRUE(WaitForPosition(media, 1.1));
 }
 
+TEST_F(DShowTest, SeekWhilePlayingReadsTheRealPositionAndKeepsTheEnd) {
+  // A click on the position bar: the seek, the position read back at once, the position timer
+  // polling while the rest plays, and the end of the stream, every time.
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    receiver_.deliveries.clear();
+    CMedia* media = Open("long.flac");
+    ASSERT_NE(media, nullptr);
+    // What the transport does to start a track: play, then place it at its start and read
+    // the position back, twice (the player, then the position bar).
+    ASSERT_TRUE(media->Play());
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(media->SetPosition(0.0));
+      EXPECT_LT(Position(media), 0.1);
+    }
+    ASSERT_TRUE(WaitForPosition(media, 0.2));
+    ASSERT_TRUE(media->SetPosition(1.2));
+    const double after = Position(media);
+    EXPECT_GE(after, 1.15);
+    EXPECT_LT(after, 1.5);
+    // It moves on from there, and the end arrives with the position at the length.
+    EXPECT_TRUE(WaitUntil([&] { return Position(media) > 1.5 || receiver_.Completes() > 0; },
+                          5000))
+        << Position(media);
+    ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, 5000)) << Position(media);
+    EXPECT_EQ(Position(media), media->Length());
+    EXPECT_EQ(receiver_.Completes(), 1);
+    ASSERT_TRUE(dshow_.ReleaseMedia(media));
+  }
+}
+
 TEST(DShowVolume, HundredthsOfDecibelFollowTheLogarithmicScale) {
   struct Case {
     int volume;
@@ -224,7 +261,7 @@ TEST(DShowVolume, HundredthsOfDecibelFollowTheLogarithmicScale) {
   }
 }
 
-TEST_F(DShowTest, VolumeSetsTheLinearGainAndPlayRestoresItAfterAStop) {
+TEST_F(DShowTest, VolumeSetsTheLinearGainAndKeepsItThroughAStop) {
   CMedia* media = Open("tone.wav");
   ASSERT_NE(media, nullptr);
   struct Case {
@@ -240,7 +277,7 @@ TEST_F(DShowTest, VolumeSetsTheLinearGainAndPlayRestoresItAfterAStop) {
   ASSERT_TRUE(media->SetVolume(5000));
   ASSERT_TRUE(media->Play());
   ASSERT_TRUE(media->Stop());
-  EXPECT_EQ(media->OutputGain(), 0.0);
+  EXPECT_NEAR(media->OutputGain(), 0.3162, 0.001);
   ASSERT_TRUE(media->Play());
   EXPECT_NEAR(media->OutputGain(), 0.3162, 0.001);
 }
@@ -269,16 +306,23 @@ TEST_F(DShowTest, DeviceSwitchWhilePlayingKeepsPositionVolumeAndSound) {
   ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
 }
 
-TEST_F(DShowTest, UnknownDeviceRefusesNewMediaAndSilencesAnOpenOne) {
+TEST_F(DShowTest, UnknownDeviceOpensSilentMediaAndSilencesAnOpenOne) {
   CMedia* media = Open("long.flac");
   ASSERT_NE(media, nullptr);
   ASSERT_TRUE(media->Play());
   ASSERT_TRUE(WaitForPosition(media, 0.3));
   for (const char* name : {"No Such Device", "なし"}) {
     ASSERT_TRUE(dshow_.SetDevice(QString::fromUtf8(name)));
-    EXPECT_EQ(Open("tone.wav"), nullptr) << name;
+    // The file opens all the same, with no length; playing it runs nothing.
+    CMedia* silent = Open("tone.wav");
+    ASSERT_NE(silent, nullptr) << name;
+    EXPECT_FALSE(silent->Ready()) << name;
+    EXPECT_EQ(silent->Length(), 0.0) << name;
+    EXPECT_TRUE(silent->Play()) << name;
+    EXPECT_FALSE(silent->Ready()) << name;
+    EXPECT_EQ(Position(silent), 0.0) << name;
+    ASSERT_TRUE(dshow_.ReleaseMedia(silent));
     EXPECT_FALSE(media->Ready()) << name;
-    EXPECT_FALSE(media->Play()) << name;
   }
   // Back on a real device, playing goes on where it fell silent.
   const double silentAt = Position(media);
@@ -386,7 +430,9 @@ TEST_F(DShowTest, DeviceThatDisappearsWhilePlaying) {
   EXPECT_FALSE(media->Failed());
   EXPECT_EQ(Position(media), media->Length());
   EXPECT_TRUE(WaitUntil([&] { return probeA.MaxPeakDb() > -20.0; }, 2000)) << probeA.MaxPeakDb();
-  EXPECT_EQ(Open("tone.wav"), nullptr);
+  CMedia* silent = Open("tone.wav");
+  ASSERT_NE(silent, nullptr);
+  EXPECT_FALSE(silent->Ready());
   EXPECT_TRUE(media->Stop());
   EXPECT_TRUE(dshow_.ReleaseMedia(media));
 }

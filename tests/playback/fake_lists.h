@@ -1,0 +1,53 @@
+#pragma once
+// The file list and the music list of the transport as plain lists, for the transport tests.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "library/file_list_hooks.h"
+#include "playback/transport.h"
+
+// The file list and music list as plain lists. Loading an album reads the track list given
+// for it, and, like the real lists, closes the player before and plays the first track after
+// when playback was running.
+class FakeLists final : public ITransportLists {
+ public:
+  int FileCount() const override { return static_cast<int>(files.size()); }
+  QString FileEntry(int index) const override { return files.value(index); }
+  int FileIndex() const override { return fileIndex; }
+  void SetFileIndex(int index) override { fileIndex = index; }
+  void RemoveFileEntry(int index) override { files.removeAt(index); }
+  void ShowFileList() override {}
+  void SelectFileRow(int row) override { fileRow = row; }
+  QString FileRowText() const override { return files.value(fileRow).section('/', -1); }
+  bool LoadMusicList() override {
+    ++loads;
+    const bool wasPlaying = transport->Playing();
+    if (wasPlaying) transport->PlayerClose();
+    music = albums.value(files.value(fileIndex));
+    musicIndex = music.isEmpty() ? -1 : 0;
+    musicRow = musicIndex;
+    if (wasPlaying) transport->PlayFromStart();
+    return true;
+  }
+  QStringList& MusicList() override { return music; }
+  int MusicIndex() const override { return musicIndex; }
+  void SetMusicIndex(int index) override { musicIndex = index; }
+  void ShowMusicList() override { musicRow = musicIndex < music.size() ? musicIndex : -1; }
+  int MusicRow() const override { return musicRow; }
+  void SetMusicRow(int row) override { musicRow = row; }
+  void RemoveMusicRow(int) override {}
+  QString MusicRowText() const override { return music.value(musicRow).section('/', -1); }
+  void HighlightCurrent() override { musicRow = musicIndex; }
+
+  QStringList files;
+  QMap<QString, QStringList> albums;
+  QStringList music;
+  int fileIndex = -1;
+  int musicIndex = -1;
+  int fileRow = -1;
+  int musicRow = -1;
+  int loads = 0;
+  IListTransport* transport = nullptr;
+};
