@@ -13,7 +13,8 @@ constexpr int kBitrates[2][3][16] = {
      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
 constexpr int kMpeg1Rates[3] = {44100, 48000, 32000};
 
-// The ID3v2 tag at `p`, if any: its whole length, else 0.
+}  // namespace
+
 size_t Id3v2Length(const uint8_t* p, size_t available) {
   if (available < 10 || p[0] != 'I' || p[1] != 'D' || p[2] != '3') return 0;
   if (p[3] == 0xFF || p[4] == 0xFF) return 0;
@@ -24,8 +25,6 @@ size_t Id3v2Length(const uint8_t* p, size_t available) {
   bool footer = (p[5] & 0x10) != 0;
   return 10 + body + (footer ? 10 : 0);
 }
-
-}  // namespace
 
 bool ParseMpegHeader(const uint8_t* p, MpegHeader& out) {
   if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;

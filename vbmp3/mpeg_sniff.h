@@ -20,6 +20,10 @@ struct MpegHeader {
 // version, layer, rate or emphasis; free-format or invalid bitrate).
 bool ParseMpegHeader(const uint8_t* p, MpegHeader& out);
 
+// The length of the ID3v2 tag that starts at `p` (header, body and footer), or 0 when `p`
+// (with `available` bytes) does not start with one. Only the ten header bytes are read.
+size_t Id3v2Length(const uint8_t* p, size_t available);
+
 // True when `data` (the first bytes of a file of `fileSize` bytes) starts with MPEG audio:
 // after any ID3v2 tags and zero padding there is a frame header, followed by a second one of
 // the same stream at the place the first one's length gives (or the end of the file).

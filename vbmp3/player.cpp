@@ -20,20 +20,34 @@ constexpr size_t kBlockFrames = 1152;
 // The sound server's buffer, in seconds. It bounds how far the reported position runs ahead
 // of what is heard and how long the last sound takes to drain.
 constexpr double kDeviceBufferSeconds = 0.2;
-// Bytes read to decide whether a file is MPEG audio: enough for a tag with a small picture.
-constexpr size_t kSniffBytes = 256 * 1024;
+// Bytes read after the file's ID3v2 tags to decide whether it is MPEG audio: room for the
+// first frames and the zero padding some taggers leave.
+constexpr size_t kSniffBytes = 64 * 1024;
 
-bool ReadHead(const std::string& path, std::vector<uint8_t>& head, uint64_t& fileSize) {
+// The bytes that follow the file's leading ID3v2 tags, and the file's size from there on. The
+// tags are skipped by the lengths their headers give, however large their pictures are.
+bool ReadHead(const std::string& path, std::vector<uint8_t>& head, uint64_t& restSize) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  fileSize = uint64_t(st.st_size);
+  const uint64_t fileSize = uint64_t(st.st_size);
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  head.resize(std::min<uint64_t>(fileSize, kSniffBytes));
-  size_t got = std::fread(head.data(), 1, head.size(), f);
+  uint64_t start = 0;
+  uint8_t header[10];
+  while (start + sizeof header <= fileSize && std::fseek(f, long(start), SEEK_SET) == 0 &&
+         std::fread(header, 1, sizeof header, f) == sizeof header) {
+    const size_t tag = Id3v2Length(header, sizeof header);
+    if (tag == 0) break;
+    start += tag;
+  }
+  bool ok = start <= fileSize && std::fseek(f, long(start), SEEK_SET) == 0;
+  if (ok) {
+    head.resize(std::min<uint64_t>(fileSize - start, kSniffBytes));
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    restSize = fileSize - start;
+  }
   std::fclose(f);
-  head.resize(got);
-  return true;
+  return ok;
 }
 
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, INT32_MAX)); }
@@ -64,8 +78,8 @@ bool Player::Open(const std::string& path, void* info) {
 bool Player::OpenLocked(Lock& lock, const std::string& path, void* info) {
   CloseLocked(lock);
   std::vector<uint8_t> head;
-  uint64_t fileSize = 0;
-  if (!ReadHead(path, head, fileSize) || !LooksLikeMpegAudio(head.data(), head.size(), fileSize)) {
+  uint64_t restSize = 0;
+  if (!ReadHead(path, head, restSize) || !LooksLikeMpegAudio(head.data(), head.size(), restSize)) {
     return false;
   }
   int err = MPG123_OK;

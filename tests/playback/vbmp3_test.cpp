@@ -165,6 +165,51 @@ TEST_F(Vbmp3Test, TotalSamplesMatchTheGeneratedLength) {
   }
 }
 
+// An ID3v2.3 tag holding one frame of `bytes` pseudo-random bytes (a picture, as far as the
+// component is concerned: full of false frame syncs).
+QByteArray Id3v2Tag(int bytes) {
+  QByteArray frame("PRIV", 4);
+  for (int shift : {24, 16, 8, 0}) frame.append(char((bytes >> shift) & 0xFF));
+  frame.append(2, '\0');
+  uint32_t x = 777;
+  for (int i = 0; i < bytes; ++i) {
+    x = x * 1103515245u + 12345u;
+    frame.append(char(x >> 24));
+  }
+  QByteArray tag("ID3\x03\0\0", 6);
+  for (int shift : {21, 14, 7, 0}) tag.append(char((frame.size() >> shift) & 0x7F));
+  return tag + frame;
+}
+
+TEST_F(Vbmp3Test, TakesFilesBehindTagsOfAnySize) {
+  Fixtures& f = Fixtures::Get();
+  f.OneSecond();
+  const QByteArray mp3Bytes = f.Read("one.mp3");
+  ASSERT_FALSE(mp3Bytes.isEmpty());
+  ASSERT_TRUE(mp3.Open(f.OneSecond()));
+  const double samples = mp3.TotalSamples();
+  struct Case {
+    const char* name;
+    QByteArray tags;
+  } cases[] = {
+      {"small.mp3", Id3v2Tag(1000)},
+      {"cover.mp3", Id3v2Tag(300 * 1024)},
+      {"two.mp3", Id3v2Tag(70 * 1024) + Id3v2Tag(200 * 1024)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = f.Write(c.name, c.tags + mp3Bytes);
+    ASSERT_TRUE(mp3.Open(path));
+    EXPECT_EQ(mp3.TotalSamples(), samples);
+  }
+  // And it plays as loud as the same file without its tag.
+  ASSERT_TRUE(mp3.SetVolume(9900));
+  int peak = vbmp3_testing::PeakOnDefaultOutput([&] { ASSERT_TRUE(mp3.Play()); },
+                                                [&] { return !events.Events().empty(); });
+  EXPECT_GE(peak, 13000);
+  EXPECT_LE(peak, 20000);
+}
+
 TEST_F(Vbmp3Test, RefusesWhatIsNotMpegAudio) {
   Fixtures& f = Fixtures::Get();
   QByteArray noise(64 * 1024, '\0');
