@@ -36,7 +36,9 @@ class Vbmp3ComponentTest : public ::testing::Test {
     c.Call("vbmp3_init");
     c.Get<int32_t (*)(int32_t(*)(int32_t, int32_t))>("vbmp3_callback")(&CountEnds);
   }
-  void TearDown() override { c.Call("vbmp3_free"); }
+  void TearDown() override {
+    if (c.Loaded()) c.Call("vbmp3_free");
+  }
   int32_t Samples() const { return c.Call("vbmp3_getPlaySamples"); }
 
   Component c;

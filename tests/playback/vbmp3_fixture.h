@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
@@ -24,8 +25,12 @@
 
 namespace vbmp3_testing {
 
+// The build puts the component beside the test programs; QUOMM3U_BIN names that folder when
+// the tests run through ctest.
 inline QString LibraryPath() {
-  return qEnvironmentVariable("QUOMM3U_BIN") + QStringLiteral("/libvbmp3.so");
+  QString bin = qEnvironmentVariable("QUOMM3U_BIN");
+  if (bin.isEmpty()) bin = QCoreApplication::applicationDirPath();
+  return bin + QStringLiteral("/libvbmp3.so");
 }
 
 // Polls until `done` holds or `timeoutMs` has passed; generous limits keep a loaded machine
@@ -135,14 +140,24 @@ class Component {
     if (module_) dlclose(module_);
   }
   bool Loaded() const { return module_ != nullptr; }
+  // nullptr when the library or the name is missing (a null handle would make dlsym search the
+  // whole process).
   template <typename F>
   F Get(const char* name) const {
-    return reinterpret_cast<F>(dlsym(module_, name));
+    return module_ ? reinterpret_cast<F>(dlsym(module_, name)) : nullptr;
   }
-  int32_t Call(const char* name) const { return Get<int32_t (*)()>(name)(); }
-  int32_t Call(const char* name, int32_t a) const { return Get<int32_t (*)(int32_t)>(name)(a); }
+  // A missing entry point answers 0, as a failing one does.
+  int32_t Call(const char* name) const {
+    auto f = Get<int32_t (*)()>(name);
+    return f ? f() : 0;
+  }
+  int32_t Call(const char* name, int32_t a) const {
+    auto f = Get<int32_t (*)(int32_t)>(name);
+    return f ? f(a) : 0;
+  }
   int32_t Call(const char* name, int32_t a, int32_t b) const {
-    return Get<int32_t (*)(int32_t, int32_t)>(name)(a, b);
+    auto f = Get<int32_t (*)(int32_t, int32_t)>(name);
+    return f ? f(a, b) : 0;
   }
   int32_t OpenW(const QString& path, void* info = nullptr) const {
     return Get<int32_t (*)(const char16_t*, void*)>("vbmp3_openW")(
