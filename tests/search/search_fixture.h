@@ -2,12 +2,14 @@
 // The search page over real widgets, a real file list with the program's playlist reader, a
 // transport that records its calls and a shell that records what it was asked to show.
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "library/file_list_hooks.h"
@@ -76,6 +78,24 @@ class SearchFixture {
   void Open(const QStringList& playlists) {
     lists->AddToFileList(playlists, false);
     lists->ShowFileList();
+  }
+
+  // Opens `count` playlists p0.m3u, p1.m3u, … holding `lines` each.
+  void OpenNumbered(int count, const QByteArray& lines) {
+    QStringList playlists;
+    for (int i = 0; i < count; ++i) playlists << dir.write(QString("p%1.m3u").arg(i), lines);
+    Open(playlists);
+  }
+
+  // Runs `fn` once, when the first rows arrive: inside the worker's call that hands over the
+  // first playlist's hits and takes the second playlist.
+  void OnFirstRows(std::function<void()> fn) {
+    QObject::connect(foundLB.model(), &QAbstractItemModel::rowsInserted, &pages,
+                     [this, fn, done = false]() mutable {
+                       if (done) return;
+                       done = true;
+                       fn();
+                     });
   }
 
   // Types `text` and clicks the button, then waits for the search's end.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModel>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
@@ -128,14 +127,10 @@ TEST(SearchPage, OutcomeLineWhenNothingIsFound) {
 
 TEST(SearchPage, ChangeOfPageStopsAfterThePlaylistUnderWay) {
   SearchFixture f;
-  QStringList playlists;
-  for (int i = 0; i < 5; ++i)
-    playlists << f.dir.write(QString("p%1.m3u").arg(i), "hit.mp3\nhit2.mp3\n");
-  f.Open(playlists);
-  // The first rows arrive in the call that also takes the second playlist: the user changes
-  // the page right then, so the second playlist is still searched whole, and no third.
-  QObject::connect(f.foundLB.model(), &QAbstractItemModel::rowsInserted, &f.pages,
-                   [&] { f.pages.setCurrentWidget(&f.groupPage); });
+  f.OpenNumbered(5, "hit.mp3\nhit2.mp3\n");
+  // The user changes the page as the first rows arrive: the second playlist, taken in the same
+  // call, is still searched whole, and no third.
+  f.OnFirstRows([&] { f.pages.setCurrentWidget(&f.groupPage); });
   ASSERT_TRUE(f.Search("hit"));
   EXPECT_EQ(f.Rows().size(), 4);
   EXPECT_EQ(f.page->SearchResults.size(), 4);
@@ -144,13 +139,8 @@ TEST(SearchPage, ChangeOfPageStopsAfterThePlaylistUnderWay) {
 
 TEST(SearchPage, ButtonDuringASearchCancelsIt) {
   SearchFixture f;
-  QStringList playlists;
-  for (int i = 0; i < 5; ++i) playlists << f.dir.write(QString("p%1.m3u").arg(i), "hit.mp3\n");
-  f.Open(playlists);
-  bool clicked = false;
-  QObject::connect(f.foundLB.model(), &QAbstractItemModel::rowsInserted, &f.pages, [&] {
-    if (clicked) return;
-    clicked = true;
+  f.OpenNumbered(5, "hit.mp3\n");
+  f.OnFirstRows([&] {
     EXPECT_EQ(f.searchButton.text(), "キャンセル");
     EXPECT_FALSE(f.searchCB.isEnabled());
     f.searchButton.click();
@@ -162,12 +152,10 @@ TEST(SearchPage, ButtonDuringASearchCancelsIt) {
 
 TEST(SearchPage, ClearDuringASearchLeavesNoRows) {
   SearchFixture f;
-  QStringList playlists;
-  for (int i = 0; i < 5; ++i) playlists << f.dir.write(QString("p%1.m3u").arg(i), "hit.mp3\n");
-  f.Open(playlists);
+  f.OpenNumbered(5, "hit.mp3\n");
+  // Cleared from the event loop, as the menu would, not from inside the list's own signal.
   bool cleared = false;
-  QObject::connect(f.foundLB.model(), &QAbstractItemModel::rowsInserted, &f.pages, [&] {
-    if (cleared) return;
+  f.OnFirstRows([&] {
     cleared = true;
     QTimer::singleShot(0, f.page.get(), [&] { f.page->MnFouldClearClick(); });
   });
