@@ -219,6 +219,7 @@ bool Player::StartLocked(Lock& lock) {
     dropPending_ = false;
   }
   state_ = VBMP3_STATE_PLAYING;
+  anchored_ = false;
   changed_.notify_all();
   return true;
 }
@@ -270,7 +271,17 @@ bool Player::Pause() {
 
 int32_t Player::PlaySamples() {
   Lock lock(mutex_);
-  return Clamp32(std::min(position_, total_));
+  return Clamp32(std::min(HeardLocked(), total_));
+}
+
+int64_t Player::HeardLocked() const {
+  // Stopped or paused, the output has played out or dropped what it held (a pause lets it
+  // play out); so has a seek, which drops it.
+  if (state_ != VBMP3_STATE_PLAYING || !anchored_) return position_;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - anchorTime_).count();
+  const int64_t heard = anchorPosition_ + int64_t(seconds * double(rate_));
+  return std::clamp<int64_t>(heard, anchorPosition_, position_);
 }
 
 int32_t Player::TotalSamples() {
@@ -285,6 +296,7 @@ bool Player::SetPlaySamples(int64_t samples) {
   if (at < 0) return false;
   position_ = at;
   atEnd_ = false;
+  anchored_ = false;
   ++generation_;
   // What the output still holds belongs to the old place.
   if (outputStarted_) dropPending_ = true;
@@ -396,6 +408,13 @@ void Player::Run() {
     const size_t frames = bytes / kBytesPerFrame;
     if (frames > 0) {
       const bool silent = ApplyGain(reinterpret_cast<int16_t*>(block.data()), frames);
+      if (!anchored_) {
+        // The output is empty now (just started, resumed or dropped): this block is heard
+        // from about now on.
+        anchored_ = true;
+        anchorPosition_ = position_;
+        anchorTime_ = std::chrono::steady_clock::now();
+      }
       inOutput_ = true;
       lock.unlock();
       out123_play(output_, block.data(), frames * kBytesPerFrame);

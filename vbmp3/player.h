@@ -10,6 +10,7 @@
 #include <mpg123.h>
 #include <out123.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -37,6 +38,7 @@ class Player {
   bool Pause();
   bool Restart();
 
+  // The samples heard so far: those handed to the output less what it still holds.
   int32_t PlaySamples();
   int32_t TotalSamples();
   bool SetPlaySamples(int64_t samples);
@@ -68,6 +70,7 @@ class Player {
   void StopLocked(Lock& lock);
   void StopOutput();
   void Rewind();
+  int64_t HeardLocked() const;
   // Scales the block by the volume and the fade; true when a fade-out has reached silence.
   bool ApplyGain(int16_t* samples, size_t frames);
 
@@ -89,7 +92,14 @@ class Player {
   long rate_ = 0;
   int32_t frameSamples_ = 0;
   int64_t total_ = 0;
+  // Samples handed to the output. What has been heard trails them by what the output holds.
   int64_t position_ = 0;
+  // Where the output began to sound since the last start, resume or seek, and when: from there
+  // on it plays in real time, so what has been heard is known from the clock (never more than
+  // what was handed over). Not anchored while nothing was handed over yet.
+  bool anchored_ = false;
+  int64_t anchorPosition_ = 0;
+  std::chrono::steady_clock::time_point anchorTime_;
   // Bumped by every stop and seek: a block decoded before it is not counted as played.
   uint64_t generation_ = 0;
 

@@ -269,6 +269,33 @@ TEST_F(Vbmp3Test, PauseKeepsThePositionAndPlayResumesThere) {
   EXPECT_EQ(events.Events().size(), 1u);
 }
 
+TEST_F(Vbmp3Test, PositionIsWhatHasBeenHeard) {
+  // The output takes a buffer's worth of samples at once; the position counts only what has
+  // come out of it, so it never runs ahead of the time played (a resume from the stored
+  // position would skip the difference). A small allowance covers the clock's granularity.
+  for (const char* when : {"after the start", "after a seek", "after a resume"}) {
+    SCOPED_TRACE(when);
+    const std::string w = when;
+    if (w == "after the start") {
+      OpenAndPlay(Fixtures::Get().TwoSeconds());
+    } else if (w == "after a seek") {
+      ASSERT_TRUE(mp3.SetPosition(0.5 * kRate));
+    } else {
+      ASSERT_TRUE(mp3.Pause());
+      ASSERT_TRUE(mp3.Play());
+    }
+    const double from = w == "after a seek" ? 0.5 * kRate : Position();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 8; ++i) {
+      QThread::msleep(25);
+      const double heard = (Position() - from) / kRate;
+      EXPECT_LE(heard, clock.elapsed() / 1000.0 + 0.02) << i;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Position() > from; }));
+  }
+}
+
 TEST_F(Vbmp3Test, StopEndsPlaybackRewindsAndReportsNoEnd) {
   OpenAndPlay(Fixtures::Get().OneSecond());
   ASSERT_TRUE(WaitUntil([&] { return Position() >= 0.2 * kRate; }));
