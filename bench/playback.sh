@@ -5,10 +5,14 @@
 # - CPU: the whole process's user and system time over 20 s while it plays a long MP3 (through
 #   libvbmp3.so) and a long FLAC (through GStreamer), as a percentage of one core, next to
 #   gst-launch-1.0 playing the same file to the same sink in the same run, with the ratio.
-#   Fails above 3 %.
+#   Fails above 3 % or above twice gst-launch-1.0.
 # - Gap: the silence between the end of one track and the sound of the next, read off the sink's
 #   monitor, for MP3 -> MP3, FLAC -> FLAC and MP3 -> FLAC (a change of backend). Fails above
 #   150 ms.
+# - Resume and click: through the program's transport, position bar and backends
+#   (bench_playback_gaps, without the window), the time from a resume after a pause to the first
+#   sound, and the longest silence after a click on the position bar, for MP3 and FLAC. Fails
+#   above 50 ms.
 #
 #   bench/playback.sh [BUILD_DIR]     (default: build; quomm3u and libvbmp3.so must be built there)
 #   SECONDS_MEASURED=20               length of each CPU measurement
@@ -17,8 +21,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 program="$build/bin/quomm3u"
-[[ -x $program && -f $build/bin/libvbmp3.so ]] || {
-  echo "missing $program or libvbmp3.so: build the targets quomm3u and vbmp3" >&2
+gaps="$build/bin/bench_playback_gaps"
+[[ -x $program && -x $gaps && -f $build/bin/libvbmp3.so ]] || {
+  echo "missing $program, $gaps or libvbmp3.so: build the targets quomm3u, bench_playback_gaps" \
+    "and vbmp3" >&2
   exit 2
 }
 if [[ -z ${QUOMM3U_BENCH_AUDIO:-} ]]; then
@@ -28,7 +34,9 @@ fi
 
 measured=${SECONDS_MEASURED:-20}
 cpu_limit=3
+cpu_ratio_limit=2
 gap_limit_ms=150
+resume_limit_ms=50
 work=$(mktemp -d /tmp/quomm3u-bench-playback.XXXXXX)
 xvfb_pid=
 cleanup() {
@@ -124,6 +132,10 @@ for kind in mp3 flac; do
     echo "  FAIL: above $cpu_limit %"
     failed=1
   }
+  awk -v r="$ratio" -v l="$cpu_ratio_limit" 'BEGIN { exit !(r != "-" && r > l) }' && {
+    echo "  FAIL: above $cpu_ratio_limit times gst-launch-1.0"
+    failed=1
+  }
 done
 
 # Reads 16-bit mono samples at 44.1 kHz from stdin and prints, in milliseconds, the longest
@@ -171,4 +183,18 @@ for pair in "a.mp3 b.mp3" "a.flac b.flac" "a.mp3 b.flac"; do
     failed=1
   fi
 done
+echo
+echo "Resume after a pause of 0.5 s and clicks on the position bar (ms of silence)"
+if ! QT_QPA_PLATFORM=offscreen "$gaps" "$build/bin" "$work/music/long.mp3" "$work/music/long.flac" \
+  >"$work/gaps.txt"; then
+  echo "  FAIL: bench_playback_gaps did not play"
+  failed=1
+fi
+sed 's/^/  /' "$work/gaps.txt"
+# Every figure but the check of the pause itself (the last column) stays under the limit.
+awk -v l="$resume_limit_ms" 'NR > 1 && ($2 < 0 || $2 > l || $3 > l || $4 > l) { bad = 1 }
+  END { exit !bad }' "$work/gaps.txt" && {
+  echo "  FAIL: a resume or a click left more than $resume_limit_ms ms of silence"
+  failed=1
+}
 exit $failed
