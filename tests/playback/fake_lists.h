@@ -1,12 +1,30 @@
 #pragma once
-// The file list and the music list of the transport as plain lists, for the transport tests.
+// The file list and the music list of the transport as plain lists, and the position bar's
+// widgets, for the transport tests.
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include "library/file_list_hooks.h"
+#include "playback/bars.h"
 #include "playback/transport.h"
+
+// The position bar at its design size: a panel of 657 × 40 pixels, its line of 640 pixels from
+// x 9, and the knob.
+struct PositionBarWidgets {
+  PositionBarWidgets() {
+    panel.setGeometry(0, 0, 657, 40);
+    shape.setGeometry(9, 19, 640, 4);
+    knob.setGeometry(1, 5, 14, 31);
+  }
+  BarWidgets Widgets() { return BarWidgets{&panel, &shape, &knob, nullptr, nullptr, nullptr}; }
+
+  QWidget panel;
+  QWidget shape{&panel};
+  QWidget knob{&panel};
+};
 
 // The file list and music list as plain lists. Loading an album reads the track list given
 // for it, and, like the real lists, closes the player before and plays the first track after

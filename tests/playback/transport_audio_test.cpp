@@ -57,9 +57,6 @@ class TransportAudioTest : public testing::Test {
     settings_.AppName = "quomm3u";
     settings_.Volume = 10000;
     settings_.RepeatMode = 0;
-    panel_.setGeometry(0, 0, 657, 40);
-    shape_.setGeometry(9, 19, 640, 4);
-    knob_.setGeometry(1, 5, 14, 31);
     timer_.setInterval(100);
     receiver_.onEvents = [this](void* payload) {
       IMedia* media = dshow_.FindMedia(payload);
@@ -105,10 +102,8 @@ class TransportAudioTest : public testing::Test {
   CDShow dshow_;
   Settings settings_;
   CPlayer player_{settings_, dshow_};
-  QWidget panel_;
-  QWidget shape_{&panel_};
-  QWidget knob_{&panel_};
-  CBars bars_{settings_, player_, BarWidgets{&panel_, &shape_, &knob_, nullptr, nullptr, nullptr}};
+  PositionBarWidgets bar_;
+  CBars bars_{settings_, player_, bar_.Widgets()};
   FakeLists lists_;
   QTimer timer_;
   CTransport transport_{settings_, player_, bars_, lists_, TransportWidgets{nullptr, nullptr,

@@ -24,9 +24,6 @@ namespace {
 class TransportTest : public testing::Test {
  protected:
   TransportTest() {
-    panel_.setGeometry(0, 0, 657, 40);
-    shape_.setGeometry(9, 19, 640, 4);
-    knob_.setGeometry(1, 5, 14, 31);
     images_ = {Glyph(Qt::green), Glyph(Qt::red)};
     timer_.setInterval(100);
     lists_.transport = &transport_;
@@ -89,10 +86,8 @@ class TransportTest : public testing::Test {
   FakeDShow dshow_{log_};
   Settings settings_;
   CPlayer player_{settings_, dshow_};
-  QWidget panel_;
-  QWidget shape_{&panel_};
-  QWidget knob_{&panel_};
-  CBars bars_{settings_, player_, BarWidgets{&panel_, &shape_, &knob_, nullptr, nullptr, nullptr}};
+  PositionBarWidgets bar_;
+  CBars bars_{settings_, player_, bar_.Widgets()};
   FakeLists lists_;
   QToolButton button_;
   QAction action_{"再生(&P)"};
@@ -247,7 +242,7 @@ TEST_F(TransportTest, PauseThenStopRewindsWithoutStoppingTheBackend) {
   transport_.StopSBClick();
   EXPECT_EQ(dshow_.Current()->state, FakeMedia::Paused);
   EXPECT_EQ(dshow_.Current()->position, 0.0);
-  EXPECT_EQ(knob_.x(), 2);
+  EXPECT_EQ(bar_.knob.x(), 2);
 
   transport_.PlayPauseSBClick();
   EXPECT_TRUE(transport_.Playing());
@@ -343,7 +338,7 @@ TEST_F(TransportTest, TimerShowsThePositionAndStopsWithoutALength) {
   dshow_.Current()->position = 50;
   transport_.TimerTimer();
   EXPECT_EQ(settings_.PlayPosition, 50.0);
-  EXPECT_EQ(knob_.x(), 9 + 320 - 7);
+  EXPECT_EQ(bar_.knob.x(), 9 + 320 - 7);
   bars_.TrackDragging = true;
   dshow_.Current()->position = 75;
   transport_.TimerTimer();
