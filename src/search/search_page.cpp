@@ -129,6 +129,7 @@ void CSearchPage::SearchButtonClick() {
       std::make_unique<CSearchThread>(SearchStop, SearchRequested, lists_.FileList(),
                                       settings_.DisplayLevel, SearchResults, *this, this);
   SearchThread->SearchText = ui_.SearchCB->currentText();
+  SearchThread->Pace = SearchPace;
   SearchThread->Start();
 }
 

@@ -73,6 +73,8 @@ class CSearchPage final : public QObject, public ISearchView {
   std::atomic<bool> SearchRequested{false};
   // The worker of the last search; lives until the next search or the shutdown.
   std::unique_ptr<CSearchThread> SearchThread;
+  // The pace of the next search's worker.
+  CSearchPace SearchPace;
 
   void SearchButtonClick();
   // Enter starts (or cancels); true when the key was used.

@@ -1,16 +1,12 @@
 #include "search/search_thread.h"
 
+#include <algorithm>
+
 #include "library/list_helpers.h"
 #include "library/playlist.h"
 #include "search/playlist_lines.h"
 
 namespace {
-
-// A batch of hits is handed over when it is this large, or when this much time has passed
-// since the last hand-over: the rows then appear while a large playlist is still being read,
-// and the window spends a bounded time per call.
-constexpr qsizetype kBatchRows = 2048;
-constexpr qint64 kFlushMs = 50;
 
 QString PlaylistFolder(const QString& playlistPath) {
   return playlistPath.left(playlistPath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -61,27 +57,33 @@ bool CSearchThread::SearchStep() {
   }
 
   if (!searchStop_) {
-    QString path;
+    // The next entries of the file list, read in the window's thread; hits gathered so far go
+    // over in the same call when it is time.
+    QStringList entries;
     int displayLevel = 0;
-    bool found = false;
-    // The hits of the playlist before go over in the same call that reads the next entry.
-    Flush([&] {
+    const bool handOver = Due();
+    Call(handOver, [&] {
       if (entryIndex_ < 0 || entryIndex_ >= fileEntries_.size()) return;
-      path = fileEntries_.at(entryIndex_);
+      entries = fileEntries_.mid(entryIndex_, std::max<qsizetype>(Pace.EntriesPerCall, 1));
       displayLevel = displayLevel_;
-      found = true;
-      view_.ShowSearchProgress(path);
+      view_.ShowSearchProgress(entries.front());
     });
-    if (found) {
-      SearchPlaylist(path, displayLevel);
-      ++entryIndex_;
+    if (!entries.isEmpty()) {
+      entryIndex_ += static_cast<int>(entries.size());
+      for (qsizetype i = 0; i < entries.size(); ++i) {
+        // A stop ends the search after the playlist at hand, keeping what it found; the first
+        // one taken is at hand already.
+        if (i > 0 && searchStop_) break;
+        current_ = entries[i];
+        SearchPlaylist(entries[i], displayLevel);
+      }
       return true;
     }
   }
 
   // Stopped, or every playlist searched. The stop flag is raised in the same call that shows
   // the end, so the window never sees an ended search that still counts as running.
-  Flush([&] {
+  Call(true, [&] {
     view_.ShowSearchEnd();
     searchStop_ = true;
   });
@@ -101,18 +103,23 @@ void CSearchThread::SearchPlaylist(const QString& path, int displayLevel) {
     row.reserve(rowHead.size() + name.size());
     row.append(rowHead).append(name);
     pendingRows_.append(std::move(row));
-    if (pending_.size() >= kBatchRows ||
-        (pending_.size() % 64 == 0 && sinceFlush_.elapsed() >= kFlushMs))
-      Flush();
+    if (pending_.size() % 64 == 0 && Due()) Call(true, [&] { view_.ShowSearchProgress(current_); });
     return true;
   });
 }
 
-void CSearchThread::Flush(const std::function<void()>& alsoFn) {
+bool CSearchThread::Due() const {
+  return pending_.size() >= Pace.BatchRows ||
+         (!pending_.isEmpty() && sinceFlush_.elapsed() >= Pace.HandOverMs);
+}
+
+void CSearchThread::Call(bool handOver, const std::function<void()>& alsoFn) {
   QList<CSearchResult> batch;
   QStringList rows;
-  batch.swap(pending_);
-  rows.swap(pendingRows_);
+  if (handOver) {
+    batch.swap(pending_);
+    rows.swap(pendingRows_);
+  }
   Synchronize([&] {
     if (!batch.isEmpty() && !discard_) {
       results_.append(std::move(batch));
@@ -120,5 +127,5 @@ void CSearchThread::Flush(const std::function<void()>& alsoFn) {
     }
     if (alsoFn) alsoFn();
   });
-  sinceFlush_.restart();
+  if (handOver) sinceFlush_.restart();
 }

@@ -41,6 +41,17 @@ class ISearchView {
   virtual void ShowSearchEnd() = 0;
 };
 
+// How the worker paces its calls into the window. Every hand-over of rows makes the result
+// list lay out all of its rows again, so handing over per playlist would make a search that
+// hits every line quadratic; by time, the rows still appear while the search runs, and the
+// row cap bounds how long one hand-over holds the window. Entries of the file list are taken
+// several per call, since a thread round trip per small playlist costs more than reading it.
+struct CSearchPace {
+  qint64 HandOverMs = 60;
+  qsizetype BatchRows = 16384;
+  qsizetype EntriesPerCall = 64;
+};
+
 class CSearchThread final : public platform::CWorkerThread {
  public:
   // Everything given belongs to the user-interface thread and must outlive the worker.
@@ -50,6 +61,7 @@ class CSearchThread final : public platform::CWorkerThread {
   ~CSearchThread() override;
 
   QString SearchText;
+  CSearchPace Pace;
 
   // From the user-interface thread, when the results were cleared while this worker ran: what
   // it has not handed over yet is dropped rather than appended, and since nobody will see the
@@ -65,9 +77,11 @@ class CSearchThread final : public platform::CWorkerThread {
  private:
   // One step: true while there is more to do.
   bool SearchStep();
-  // Hands the hits gathered so far to the user-interface thread; with `alsoFn`, runs it in the
-  // same call.
-  void Flush(const std::function<void()>& alsoFn = {});
+  // Whether the hits gathered so far should go over now.
+  bool Due() const;
+  // One call into the user-interface thread running `alsoFn`; with `handOver`, the hits
+  // gathered so far go over in the same call.
+  void Call(bool handOver, const std::function<void()>& alsoFn);
   void SearchPlaylist(const QString& path, int displayLevel);
 
   std::atomic<bool>& searchStop_;
@@ -84,6 +98,7 @@ class CSearchThread final : public platform::CWorkerThread {
   QList<CSearchResult> pending_;
   QStringList pendingRows_;
   QElapsedTimer sinceFlush_;
+  QString current_;       // the playlist being read
   bool discard_ = false;  // user-interface thread only
   std::atomic<bool> abandon_{false};
 };

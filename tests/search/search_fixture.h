@@ -72,6 +72,9 @@ class SearchFixture {
         settings, *lists,
         SearchPageControls{&searchCB, &searchButton, &searchLabel, &foundLB, &pages, &musicPage},
         searchHooks);
+    // Rows handed over at every playlist, as soon as they are found, so that a test can act
+    // between two playlists.
+    page->SearchPace = CSearchPace{0, 2048, 1};
   }
 
   // Puts `playlists` into the file list, in that order.

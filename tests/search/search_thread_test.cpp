@@ -33,8 +33,18 @@ TEST(SearchThread, ChangesOfTheFileListWhileSearchesRunAndStop) {
       lines += QByteArray::number(i) + "/hit " + QByteArray::number(j) + ".mp3\n";
     playlists << f.dir.write(QString("p%1.m3u").arg(i, 2, 10, QChar('0')), lines);
   }
+  // Undisturbed, with the pace the program uses: every hit, in playlist order, row by row.
+  f.page->SearchPace = CSearchPace{};
+  f.Open(playlists);
+  ASSERT_TRUE(f.Search("HIT"));
+  ASSERT_EQ(f.page->SearchResults.size(), 60 * 200);
+  EXPECT_EQ(f.page->SearchResults.back().PlaylistPath, playlists.back());
+  ExpectRowsMatchResults(f);
+
   QRandomGenerator random(14);
   for (int round = 0; round < 40; ++round) {
+    // Both paces: rows handed over at every playlist, and in batches by time.
+    f.page->SearchPace = round % 2 ? CSearchPace{} : CSearchPace{0, 2048, 1};
     f.Open(playlists);
     f.searchCB.setEditText("HIT");
     f.searchButton.click();
