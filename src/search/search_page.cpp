@@ -221,7 +221,7 @@ void CSearchPage::FoundLBDblClick() {
   lists_.MakeFileEntryCurrent(entry);
   if (hooks_.Transport) hooks_.Transport->StopTrack();
   lists_.LoadMusicList();
-  const int track = IndexOfPath(lists_.MusicList, result.TrackPath);
+  const int track = IndexOfPath(lists_.MusicList, result.TrackPath());
   if (track < 0) return;
   lists_.MusicIndex = track;
   SetSelectedRow(lists_.MusicLB(), track);
@@ -245,13 +245,13 @@ void CSearchPage::MnFouldClearClick() { ClearSearchResults(); }
 void CSearchPage::MnFoundExplorerOpenClick() {
   const int row = FocusedRow(ui_.FoundLB);
   if (SearchResults.isEmpty() || row < 0 || row >= SearchResults.size()) return;
-  Shell().ShowInExplorer(SearchResults.at(row).TrackPath);
+  Shell().ShowInExplorer(SearchResults.at(row).TrackPath());
 }
 
 void CSearchPage::MnFoundAddClick() {
   const int row = FocusedRow(ui_.FoundLB);
   if (row < 0 || row >= SearchResults.size()) return;
-  lists_.MusicList.append(SearchResults.at(row).TrackPath);
+  lists_.MusicList.append(SearchResults.at(row).TrackPath());
   if (hooks_.SaveSettings) hooks_.SaveSettings();
   lists_.ShowMusicList();
 }

@@ -97,7 +97,11 @@ void CSearchThread::SearchPlaylist(const QString& path, int displayLevel) {
   ForEachPlaylistLine(path, [&](QStringView line) {
     if (abandon_.load(std::memory_order_relaxed)) return false;
     if (!LineMatches(line, key_)) return true;
-    pending_.append({path, ResolveRelativePath(folder, line.toString())});
+    const QString track = ResolveRelativePath(folder, line.toString());
+    const qsizetype slash = track.lastIndexOf(QLatin1Char('/')) + 1;
+    const QStringView trackFolder = QStringView(track).left(slash);
+    if (trackFolder != trackFolder_) trackFolder_ = trackFolder.toString();
+    pending_.append({path, trackFolder_, track.mid(slash)});
     const QStringView name = LineFileName(line);
     QString row;
     row.reserve(rowHead.size() + name.size());

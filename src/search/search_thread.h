@@ -23,10 +23,14 @@
 
 class QObject;
 
-// One result: the file-list entry in which the line was found, and the line as a path.
+// One result: the file-list entry in which the line was found, and the line as a path. A
+// search may keep hundreds of thousands of them, so the path is held as its folder, shared
+// with the other results in that folder, and its name.
 struct CSearchResult {
   QString PlaylistPath;
-  QString TrackPath;
+  QString TrackFolder;  // ending in "/", or empty
+  QString TrackName;
+  QString TrackPath() const { return TrackFolder + TrackName; }
 };
 
 // What the worker shows on the search page; called on the user-interface thread only.
@@ -99,6 +103,7 @@ class CSearchThread final : public platform::CWorkerThread {
   QStringList pendingRows_;
   QElapsedTimer sinceFlush_;
   QString current_;       // the playlist being read
+  QString trackFolder_;   // the folder of the last hit, shared by the hits after it
   bool discard_ = false;  // user-interface thread only
   std::atomic<bool> abandon_{false};
 };

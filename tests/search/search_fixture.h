@@ -119,7 +119,7 @@ class SearchFixture {
   }
   QStringList TrackPaths() const {
     QStringList paths;
-    for (const CSearchResult& r : page->SearchResults) paths << r.TrackPath;
+    for (const CSearchResult& r : page->SearchResults) paths << r.TrackPath();
     return paths;
   }
 

@@ -19,7 +19,7 @@ void ExpectRowsMatchResults(const SearchFixture& f) {
   ASSERT_EQ(f.foundLB.count(), results.size());
   for (int i = 0; i < results.size(); ++i) {
     const QString expected = PathTail(results[i].PlaylistPath, f.settings.DisplayLevel) + " - " +
-                             PathFileName(results[i].TrackPath);
+                             PathFileName(results[i].TrackPath());
     ASSERT_EQ(f.foundLB.item(i)->text(), expected) << i;
   }
 }
