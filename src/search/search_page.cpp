@@ -119,6 +119,10 @@ void CSearchPage::SearchButtonClick() {
   }
 
   ClearSearchResults();
+  // The box is disabled while the search runs, which takes the keyboard focus away from it;
+  // it gets it back at the end, so that the next word can be typed at once.
+  refocus_ = ui_.SearchCB->hasFocus() ||
+             (ui_.SearchCB->lineEdit() && ui_.SearchCB->lineEdit()->hasFocus());
   ui_.SearchCB->setEnabled(false);
   ui_.SearchButton->setText(kCancelCaption);
   // The worker before has ended (a new search starts only when none runs); deleting it first
@@ -183,6 +187,8 @@ void CSearchPage::ShowSearchEnd() {
   progressTimer_.stop();
   ui_.SearchButton->setText(kSearchCaption);
   ui_.SearchCB->setEnabled(true);
+  if (refocus_ && ui_.SearchCB->isVisible()) ui_.SearchCB->setFocus();
+  refocus_ = false;
   QString text = SearchStop ? QStringLiteral("キャンセルしました：") : QStringLiteral("終了：");
   if (SearchResults.isEmpty())
     text += QStringLiteral("みつかりませんでした");

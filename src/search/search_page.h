@@ -117,4 +117,5 @@ class CSearchPage final : public QObject, public ISearchView {
   QTimer progressTimer_;
   QString progressText_;
   bool showingPage_ = false;  // the page itself changes the page: no stop
+  bool refocus_ = false;      // the box had the focus when the search began
 };

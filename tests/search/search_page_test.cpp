@@ -169,10 +169,17 @@ TEST(SearchPage, ClearDuringASearchLeavesNoRows) {
 TEST(SearchPage, EnterInTheBoxStartsASearch) {
   SearchFixture f;
   f.Open({f.dir.write("a.m3u", "hit.mp3\n")});
+  f.searchCB.setParent(&f.searchPage);
+  f.pages.show();
+  f.pages.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f.pages));
+  f.searchCB.setFocus();
   f.searchCB.setEditText("hit");
   QTest::keyClick(f.searchCB.lineEdit(), Qt::Key_Return);
   ASSERT_TRUE(f.WaitForEnd());
   EXPECT_EQ(f.Rows(), QStringList({"a.m3u - hit.mp3"}));
+  // The box, disabled while the search ran, has the keyboard again for the next word.
+  EXPECT_TRUE(f.searchCB.hasFocus() || f.searchCB.lineEdit()->hasFocus());
 }
 
 TEST(SearchPage, PlayingAResultWhileAnotherAlbumPlays) {
