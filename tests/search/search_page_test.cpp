@@ -117,6 +117,20 @@ TEST(SearchPage, BadPlaylistsArePassedOverAndTheEndAlwaysShows) {
   EXPECT_TRUE(f.searchLabel.text().startsWith("終了："));
 }
 
+// Playlists deleted while the search runs are passed over like unreadable ones.
+TEST(SearchPage, PlaylistsDeletedDuringTheSearchArePassedOver) {
+  SearchFixture f;
+  f.OpenNumbered(6, "hit.mp3\n");
+  f.OnFirstRows([&] {
+    for (int i = 2; i < 5; ++i) QFile::remove(f.dir.file(QString("p%1.m3u").arg(i)));
+  });
+  ASSERT_TRUE(f.Search("hit"));
+  QStringList tails;
+  for (const QString& row : f.Rows()) tails << row.section(" - ", 0, 0);
+  EXPECT_EQ(tails, QStringList({"p0.m3u", "p1.m3u", "p5.m3u"}));
+  EXPECT_EQ(f.searchLabel.text(), "終了：3 件みつかりました");
+}
+
 TEST(SearchPage, OutcomeLineWhenNothingIsFound) {
   SearchFixture f;
   f.Open({f.dir.write("a.m3u", "a.mp3\n")});
