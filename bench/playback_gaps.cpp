@@ -5,10 +5,12 @@
 //
 //   bench_playback_gaps FOLDER_WITH_libvbmp3.so FILE...
 //
-// For each file: plays it, pauses for 0.5 s, resumes, then clicks the bar twice. The sink's
+// For each file: plays it, pauses for 0.5 s, resumes, clicks the bar twice, then pauses, stops
+// and plays it from the start. The sink's
 // monitor is recorded by parec meanwhile; each chunk's arrival maps samples to the clock of the
-// commands. Printed per file, in milliseconds: from the resume to the first sound, and the
-// longest silence after each click.
+// commands. Printed per file, in milliseconds: from the resume to the first sound, the longest
+// silence after each click, from the play after the stop to the first sound, and (a check of
+// the mapping) the whole silence of the pause.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -30,8 +32,8 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kWindow = 44;        // 1 ms
-constexpr int kLoud = 1600;        // a tenth of the tone's peak
+constexpr int kWindow = 44;  // 1 ms
+constexpr int kLoud = 1600;  // a tenth of the tone's peak
 constexpr double kPauseMs = 500.0;
 
 // One album of one track.
@@ -89,7 +91,8 @@ class Monitor {
     const auto first = static_cast<long>((ms - offsetMs_) * kRate / 1000.0);
     if (first < 0 || first + kWindow > static_cast<long>(samples_.size())) return false;
     int peak = 0;
-    for (long i = first; i < first + kWindow; ++i) peak = std::max(peak, std::abs(int(samples_[i])));
+    for (long i = first; i < first + kWindow; ++i)
+      peak = std::max(peak, std::abs(int(samples_[i])));
     return peak > kLoud;
   }
   // Milliseconds from `fromMs` until the sound is heard (−1 when never before `toMs`).
@@ -138,8 +141,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load libvbmp3.so from %s\n", argv[1]);
     return 2;
   }
-  std::printf("%-12s %12s %14s %14s %14s\n", "file", "resume (ms)", "click 1 (ms)", "click 2 (ms)",
-              "paused (ms)");
+  std::printf("%-12s %12s %14s %14s %14s %14s\n", "file", "resume (ms)", "click 1 (ms)",
+              "click 2 (ms)", "after stop (ms)", "paused (ms)");
   int status = 0;
   for (int f = 2; f < argc; ++f) {
     const QString path = QString::fromLocal8Bit(argv[f]);
@@ -188,6 +191,13 @@ int main(int argc, char** argv) {
       bars.TrackShapeMouseDown(xs[i]);
       RunFor(1500);
     }
+    // Pause, stop, then play: from the start again.
+    transport.PlayPauseSBClick();
+    transport.StopSBClick();
+    RunFor(300);
+    const double restartAt = clock.nsecsElapsed() / 1e6;
+    transport.PlayPauseSBClick();
+    RunFor(1000);
     transport.StopSBClick();
     RunFor(200);
     const double resume = monitor.FirstSound(resumeAt, resumeAt + 2000.0);
@@ -195,8 +205,10 @@ int main(int argc, char** argv) {
     const double paused = monitor.LongestSilence(pauseAt, resumeAt + 1000.0);
     const double click1 = monitor.LongestSilence(clicks[0] - 20.0, clicks[0] + 1000.0);
     const double click2 = monitor.LongestSilence(clicks[1] - 20.0, clicks[1] + 1000.0);
-    std::printf("%-12s %12.0f %14.0f %14.0f %14.0f\n",
-                QFileInfo(path).fileName().toLocal8Bit().constData(), resume, click1, click2, paused);
+    const double restart = monitor.FirstSound(restartAt, restartAt + 1000.0);
+    std::printf("%-12s %12.0f %14.0f %14.0f %14.0f %14.0f\n",
+                QFileInfo(path).fileName().toLocal8Bit().constData(), resume, click1, click2,
+                restart, paused);
     std::fflush(stdout);
     player.PlayerClose();
   }

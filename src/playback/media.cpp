@@ -39,6 +39,8 @@ constexpr int kQuerySettleMs = 200;
 // few tens of milliseconds at most), and how often one that stands still is replaced.
 constexpr int kStartTimeoutMs = 500;
 constexpr int kRestartAttempts = 2;
+// A sink stream prerolled longer ago than this is made again before it first runs.
+constexpr auto kStaleStream = std::chrono::milliseconds(100);
 // Closer than this to where it stands, a stream is not moved.
 constexpr double kSamePlaceSeconds = 0.05;
 
@@ -144,6 +146,7 @@ bool CMedia::BuildGraph() {
   }
   ready_ = true;
   announce_ = true;
+  preparedAt_ = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -162,6 +165,12 @@ bool CMedia::Play() {
     if (resumeAt > 0.0) SetPosition(resumeAt);
   }
   if (failed_) return false;
+  if (!streamRan_ && std::chrono::steady_clock::now() - preparedAt_ > kStaleStream) {
+    // A new sink stream that has stood prerolled for a while takes about 0.3 s to sound once
+    // it runs; one prerolled just now starts at once. So it is made again at its place.
+    gint64 at = 0;
+    if (!QueryPosition(at) || !Reprepare() || (at > 0 && !SeekPaused(at))) return false;
+  }
   if (!RunAndSettle()) return false;
   playing_ = true;
   SetVolume(volume_setting_);
@@ -219,7 +228,7 @@ bool CMedia::Stop() {
   playing_ = false;
   ended_ = false;
   last_position_ = 0.0;
-  return Reprepare();
+  return Reprepare() && SeekPaused(0);
 }
 
 bool CMedia::Pause() {
@@ -256,8 +265,7 @@ bool CMedia::SetPosition(double seconds) {
   // A stream that already stands there is left alone (a resume after a pause asks for the
   // place it paused at): a flush would throw away what the sink holds and be heard as a gap.
   gint64 now = 0;
-  if (!ended_ && QueryPosition(now) &&
-      std::abs(now / kNanoseconds - seconds) < kSamePlaceSeconds) {
+  if (!ended_ && QueryPosition(now) && std::abs(now / kNanoseconds - seconds) < kSamePlaceSeconds) {
     last_position_ = now / kNanoseconds;
     return true;
   }
@@ -449,8 +457,7 @@ bool CMedia::Seek(double seconds) {
   // at the start, and is made before that stream first runs.
   const bool reprepared = streamRan_;
   if (reprepared && !Reprepare()) return false;
-  // A new stream already stands at the start.
-  const bool sought = (reprepared && target == 0) || SeekPaused(target);
+  const bool sought = SeekPaused(target);
   if (running && !RunAndSettle()) return false;
   return sought;
 }
@@ -473,8 +480,11 @@ bool CMedia::Reprepare() {
     audio_linked_ = false;
     no_audio_ = false;
   }
-  return gst_element_set_state(pipeline_, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-         WaitSettled(kPrerollTimeoutMs);
+  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+      !WaitSettled(kPrerollTimeoutMs))
+    return false;
+  preparedAt_ = std::chrono::steady_clock::now();
+  return true;
 }
 
 void CMedia::ApplyGain(double gain) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -111,7 +112,10 @@ class CMedia : public IMedia {
 
   bool ready_ = false;
   bool noRenderer_ = false;
-  bool streamRan_ = false;   // the sink's stream has run since it was opened  // the last build found no output of the backend's device name
+  bool streamRan_ = false;  // the sink's stream has run since it was opened
+  std::chrono::steady_clock::time_point
+      preparedAt_;  // when the sink's stream was opened  // the last build found no output of the
+                    // backend's device name
   bool playing_ = false;
   int volume_setting_ = 0;
   int balance_ = 0;

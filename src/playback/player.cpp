@@ -120,8 +120,8 @@ bool CPlayer::Dispatch(const std::function<bool(IMp3Backend&)>& onMp3,
 }
 
 bool CPlayer::PlayerPlay() {
-  const bool ok = Dispatch([](IMp3Backend& b) { return b.Play(); },
-                           [](IMedia& m) { return m.Play(); }, true);
+  const bool ok =
+      Dispatch([](IMp3Backend& b) { return b.Play(); }, [](IMedia& m) { return m.Play(); }, true);
   // A media opened while its output was gone learns its length when it is built on an output
   // that is there again.
   if (ok && !mediaIsMp3_ && currentMedia_ && settings_.MediaLength == 0.0)

@@ -235,8 +235,7 @@ TEST_F(DShowTest, SeekWhilePlayingReadsTheRealPositionAndKeepsTheEnd) {
     EXPECT_GE(after, 1.15);
     EXPECT_LT(after, 1.5);
     // It moves on from there, and the end arrives with the position at the length.
-    EXPECT_TRUE(WaitUntil([&] { return Position(media) > 1.5 || receiver_.Completes() > 0; },
-                          5000))
+    EXPECT_TRUE(WaitUntil([&] { return Position(media) > 1.5 || receiver_.Completes() > 0; }, 5000))
         << Position(media);
     ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, 5000)) << Position(media);
     EXPECT_EQ(Position(media), media->Length());

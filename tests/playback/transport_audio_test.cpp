@@ -106,8 +106,8 @@ class TransportAudioTest : public testing::Test {
   CBars bars_{settings_, player_, bar_.Widgets()};
   FakeLists lists_;
   QTimer timer_;
-  CTransport transport_{settings_, player_, bars_, lists_, TransportWidgets{nullptr, nullptr,
-                                                                          nullptr, &timer_, nullptr}};
+  CTransport transport_{settings_, player_, bars_, lists_,
+                        TransportWidgets{nullptr, nullptr, nullptr, &timer_, nullptr}};
 };
 
 testing_support::TempDir* TransportAudioTest::files_ = nullptr;
