@@ -23,6 +23,7 @@
 #include "app/command_line.h"
 #include "app/playback_frame.h"
 #include "app/settings_host.h"
+#include "app/timer_wiring.h"
 #include "library/file_music_lists.h"
 #include "library/playlist.h"
 #include "library/playlist_save.h"
@@ -40,6 +41,9 @@
 #include "settings/option_pages.h"
 #include "settings/settings_file.h"
 #include "text/text_lines.h"
+#include "timers/clock_timer.h"
+#include "timers/scheduler.h"
+#include "timers/timer_page.h"
 
 namespace {
 
@@ -107,15 +111,17 @@ class CWindowListFiles final : public IListFiles {
   CListFiles files_;
 };
 
-// The window's own parts an open reaches: the file page and the search. The timer merge and
-// the album-art copy join when they exist; until then they do nothing.
+// The window's own parts an open reaches: the file page, the search and the timers. The
+// album-art copy joins when it exists; until then it does nothing.
 class CWindowOpenerParts final : public IOpenerHooks {
  public:
   explicit CWindowOpenerParts(TMainForm& form) : form_(form) {}
   void ClearSearchResults() override {
     if (CSearchPage* search = form_.Search()) search->ClearSearchResults();
   }
-  void MergeTimers(const TimerList&, bool) override {}
+  void MergeTimers(const TimerList& timers, bool append) override {
+    form_.Scheduler().MergeTimers(timers, append);
+  }
   void CopyPicturesToTrackFolder(const QStringList&, bool) override {}
   void ShowFilePage() override { form_.ui.PageControl->setCurrentWidget(form_.ui.MusicTS); }
   QString PlayerMediaName() override {
@@ -228,6 +234,16 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent) : QMainWindow(parent)
                          ui.MusicTS},
       searchHooks);
 
+  // The alarm timers: the scheduler owns the clock and waits on the ends of tracks.
+  clockTimer_ = std::make_unique<CClockTimer>(ui.ClockTimer);
+  timerActions_ = std::make_unique<CWindowTimerActions>(*this);
+  scheduler_ = std::make_unique<CTimerScheduler>(TimerList, settings.TimerEnabled, ui.TimerLB,
+                                                 *clockTimer_, *timerActions_);
+  timerPageHooks_ = std::make_unique<CWindowTimerPageHooks>(*this);
+  timerPage_ = std::make_unique<CTimerPage>(TimerPageControlsOf(*this), *scheduler_,
+                                            *timerPageHooks_);
+  if (playbackFrame_) playbackFrame_->Transport().SetWaitingTimers(scheduler_.get());
+
   ConnectComponents();
 }
 
@@ -240,7 +256,10 @@ OpenerHooks TMainForm::OpenerWiring() {
   return hooks;
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // The transport outlives the scheduler it waits on.
+  if (playbackFrame_) playbackFrame_->Transport().SetWaitingTimers(nullptr);
+}
 
 void TMainForm::SetProgressWindows(TProcessForm* process, TExportForm* exporter) {
   processForm_ = process;
@@ -336,8 +355,18 @@ void TMainForm::ConnectComponents() {
               TrayIconClick();
           });
 
-  // The global timer switch; the scheduler's part of it comes with the scheduler.
+  // The timers: the global switch, the clock and the timer list's menu.
   connect(ui.TimerSB, &QToolButton::clicked, this, [this] { settingsHost_->TimerSBClick(); });
+  connect(ui.ClockTimer, &QTimer::timeout, this, [this] { scheduler_->ClockTimerTimer(); });
+  AttachPopupMenu(ui.TimerLB, ui.TimerListPM);
+  CTimerPage* timerPage = timerPage_.get();
+  connect(ui.MnTimerSelectAll, &QAction::triggered, timerPage, &CTimerPage::MnTimerSelectAllClick);
+  connect(ui.MnTimerDelete, &QAction::triggered, timerPage, &CTimerPage::MnTimerDeleteClick);
+  connect(ui.MnTimerClear, &QAction::triggered, timerPage, &CTimerPage::MnTimerClearClick);
+  connect(ui.MnTimerSort, &QAction::triggered, timerPage, &CTimerPage::MnTimerSortClick);
+  connect(ui.MnTimerOpen, &QAction::triggered, timerPage, &CTimerPage::MnTimerOpenClick);
+  connect(ui.MnTimerSave, &QAction::triggered, timerPage, &CTimerPage::MnTimerSaveClick);
+  connect(ui.MnTimerTest, &QAction::triggered, timerPage, &CTimerPage::MnTimerTestClick);
 
   // The splitters change the album-art panel's size.
   connect(ui.Splitter1, &QSplitter::splitterMoved, this, &TMainForm::Splitter1Moved);
@@ -405,8 +434,11 @@ void TMainForm::InitMainWindow() {
   setAcceptDrops(true);
   session_ = new platform::SessionWatcher(this);
   connect(session_, &platform::SessionWatcher::SessionEnding, this, &TMainForm::EndSession);
-  connect(session_, &platform::SessionWatcher::Resumed, this,
-          [this] { parts_.Playback->PlayerReopen(); });
+  connect(session_, &platform::SessionWatcher::Resumed, this, [this] {
+    parts_.Playback->PlayerReopen();
+    // The clock did not count while the machine slept: the next occurrence is armed anew.
+    if (settings.TimerEnabled) scheduler_->ScheduleTimers();
+  });
   // The GStreamer backend starts with this window as the receiver of its messages, and the
   // output devices are read before the settings choose one.
   if (playbackFrame_) playbackFrame_->InitMainWindow();

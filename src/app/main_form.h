@@ -28,6 +28,11 @@ class CShellCommands;
 class COptionPages;
 class CPlaybackFrame;
 class CSettingsHost;
+class CTimerPage;
+class CTimerScheduler;
+class IClockTimer;
+class ITimerActions;
+class ITimerPageHooks;
 class QMimeData;
 class TExportForm;
 class TMainForm;
@@ -111,6 +116,9 @@ class TMainForm : public QMainWindow {
   CFileMusicLists* Lists() const { return lists_.get(); }
   CGroupList* Groups() const { return groups_.get(); }
   CSearchPage* Search() const { return search_.get(); }
+  // The alarm timers: the scheduler over TimerList and the timer page's handlers.
+  CTimerScheduler& Scheduler() { return *scheduler_; }
+  CTimerPage& TimerPage() { return *timerPage_; }
   // What an opener of this window works with: the transport, the settings write, the scan
   // window and the window's own parts.
   OpenerHooks OpenerWiring();
@@ -157,6 +165,11 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CShellCommands> shell_;
   std::unique_ptr<CSearchPage> search_;
   std::unique_ptr<CSettingsHost> settingsHost_;
+  std::unique_ptr<IClockTimer> clockTimer_;
+  std::unique_ptr<ITimerActions> timerActions_;
+  std::unique_ptr<CTimerScheduler> scheduler_;
+  std::unique_ptr<ITimerPageHooks> timerPageHooks_;
+  std::unique_ptr<CTimerPage> timerPage_;
   platform::SessionWatcher* session_ = nullptr;
   TProcessForm* processForm_ = nullptr;
   TExportForm* exportForm_ = nullptr;

@@ -14,6 +14,7 @@
 #include "library/list_box.h"
 #include "library/list_helpers.h"
 #include "settings/option_pages.h"
+#include "timers/scheduler.h"
 
 namespace {
 
@@ -181,29 +182,9 @@ void CSettingsHost::SelectOutputDevice(const QString& name) {
 ::TimerList& CSettingsHost::TimerList() { return form_.TimerList; }
 int CSettingsHost::TimerRowCount() const { return form_.ui.TimerLB->count(); }
 
-void CSettingsHost::RefreshTimerList() {
-  // The rows follow the list: a row whose text already is the name keeps its check mark.
-  // Scheduling belongs to the timer scheduler.
-  QListWidget* box = form_.ui.TimerLB;
-  const ::TimerList& timers = form_.TimerList;
-  auto setEntry = [](QListWidgetItem* item, const TimerListEntry& entry) {
-    item->setText(entry.Name);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(entry.Timer.Enabled ? Qt::Checked : Qt::Unchecked);
-  };
-  for (int i = 0; i < timers.size(); ++i) {
-    if (i >= box->count()) {
-      auto* item = new QListWidgetItem;
-      setEntry(item, timers[i]);
-      box->addItem(item);
-    } else if (box->item(i)->text() != timers[i].Name) {
-      setEntry(box->item(i), timers[i]);
-    }
-  }
-  while (box->count() > timers.size()) delete box->takeItem(box->count() - 1);
-}
+void CSettingsHost::RefreshTimerList() { form_.Scheduler().RefreshTimerList(); }
 
-void CSettingsHost::RunPreviousTimer() {}
+void CSettingsHost::RunPreviousTimer() { form_.Scheduler().RunPreviousTimer(); }
 
 void CSettingsHost::SetTimerButtonDown(bool down) { form_.ui.TimerSB->setChecked(down); }
 
@@ -212,6 +193,7 @@ void CSettingsHost::TimerSBClick() {
   const bool down = ui.TimerSB->isChecked();
   form_.settings.TimerEnabled = down;
   ui.TimerSB->setIcon(QIcon(ui.ImageList.value(down ? 2 : 3)));
+  form_.Scheduler().TimerSBClick(down);
 }
 
 // ---- Controls ----

@@ -1,8 +1,7 @@
 #pragma once
 // The main window's side of the ini file: its layout, its lists and list boxes, the player and
-// the controls drawn from the settings, as the settings file reads and writes them. Calls into
-// parts that are not built yet (the device enumeration, the volume bar, the timer scheduler)
-// go to the playback frame or do the part that concerns the window and nothing more.
+// the controls drawn from the settings, as the settings file reads and writes them. Player calls
+// go to the playback frame, timer calls to the scheduler.
 
 #include <functional>
 

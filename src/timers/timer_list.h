@@ -4,14 +4,22 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 
 #include "timers/music_timer.h"
 
 struct TimerListEntry {
   QString Name;  // the text of the timer's row; the record's SettingName when read from a file
   CMusicTimer Timer;
+  // Which record this is, for the scheduler's references to it (the timer it watches, the
+  // timers waiting for the end of a track): the list is a list of values, so a record is found
+  // again by this number, never by its place. 0 until the scheduler first sees the entry.
+  std::uint64_t Id = 0;
 
-  bool operator==(const TimerListEntry&) const = default;
+  // Equal content; the identity is not part of the value.
+  bool operator==(const TimerListEntry& other) const {
+    return Name == other.Name && Timer == other.Timer;
+  }
 };
 
 using TimerList = QList<TimerListEntry>;
