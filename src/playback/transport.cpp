@@ -45,7 +45,12 @@ CTransport::CTransport(Settings& settings, CPlayer& player, CBars& bars, ITransp
       widgets_(widgets),
       timers_(timers ? timers : &noTimers_) {
   player_.SetCloseHook([this] {
-    if (playing_) StopTrack();
+    if (!playing_) return;
+    // A close on the way to other tracks (a reload of the album) is no stop of the user's:
+    // the timers waiting for the end of a track keep waiting.
+    closing_ = true;
+    StopTrack();
+    closing_ = false;
   });
   if (widgets_.Timer) connect(widgets_.Timer, &QTimer::timeout, this, &CTransport::TimerTimer);
 }
@@ -125,7 +130,7 @@ void CTransport::StopTrack() {
     bars_.SeekTo(0.0);
     return;
   }
-  timers_->ClearWaitingTimers();
+  if (!closing_) timers_->ClearWaitingTimers();
   if (widgets_.Timer) widgets_.Timer->stop();
   playing_ = false;
   player_.PlayerStop();

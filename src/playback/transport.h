@@ -165,4 +165,5 @@ class CTransport : public QObject, public IListTransport {
   IWaitingTimers* timers_;
   std::function<void()> showAlbumArt_;
   bool playing_ = false;
+  bool closing_ = false;  // the media closes under a playing track
 };
