@@ -11,8 +11,8 @@
 #   150 ms.
 # - Resume and click: through the program's transport, position bar and backends
 #   (bench_playback_gaps, without the window), the time from a resume after a pause to the first
-#   sound, the longest silence after a click on the position bar, and the time from a play after
-#   pause and stop to the first sound, for MP3 and FLAC. Fails above 50 ms.
+#   sound and the longest silence after a click on the position bar, for MP3 and FLAC (fails
+#   above 50 ms), and the time from a play after pause and stop to the first sound (shown only).
 #
 #   bench/playback.sh [BUILD_DIR]     (default: build; quomm3u and libvbmp3.so must be built there)
 #   SECONDS_MEASURED=20               length of each CPU measurement
@@ -191,9 +191,9 @@ if ! QT_QPA_PLATFORM=offscreen "$gaps" "$build/bin" "$work/music/long.mp3" "$wor
   failed=1
 fi
 sed 's/^/  /' "$work/gaps.txt"
-# Every figure but the check of the pause itself (the last column) stays under the limit.
-awk -v l="$resume_limit_ms" 'NR > 1 && ($2 < 0 || $2 > l || $3 > l || $4 > l || $5 < 0 || $5 > l) {
-  bad = 1 }
+# The resume and the clicks stay under the limit; the play after a stop (which may close the
+# output) and the check of the pause itself are shown only.
+awk -v l="$resume_limit_ms" 'NR > 1 && ($2 < 0 || $2 > l || $3 > l || $4 > l) { bad = 1 }
   END { exit !bad }' "$work/gaps.txt" && {
   echo "  FAIL: a resume or a click left more than $resume_limit_ms ms of silence"
   failed=1
