@@ -1,7 +1,6 @@
 #include "app/playback_frame.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -10,6 +9,7 @@
 #include "app/settings_host.h"
 #include "library/file_music_lists.h"
 #include "library/list_box.h"
+#include "platform/dir_enum.h"
 #include "playback/bars.h"
 #include "playback/dshow.h"
 #include "playback/player.h"
@@ -142,7 +142,7 @@ void CPlaybackFrame::RefreshDeviceButtonClick() {
 
 bool CPlaybackFrame::LoadMp3Library(const QString& programFolder) {
   const QString path = programFolder + QStringLiteral("/libvbmp3.so");
-  if (!QFileInfo(path).isFile() || !backends_.LoadMp3) return false;
+  if (platform::KindOfPath(path) != platform::PathKind::File || !backends_.LoadMp3) return false;
   mp3_ = backends_.LoadMp3(path, &form_);
   player_->SetMp3Library(mp3_.get());
   return mp3_ != nullptr;

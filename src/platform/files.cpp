@@ -124,6 +124,22 @@ bool DirectoryExists(const QString& path) {
   return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
+qint64 FileSize(const QString& path) {
+  struct stat info;
+  return StatPath(path, info) && !S_ISDIR(info.st_mode) ? static_cast<qint64>(info.st_size) : -1;
+}
+
+bool FileReadable(const QString& path) {
+  if (path.isEmpty()) return false;
+  // Non-blocking, so that a FIFO without a writer does not hold the caller.
+  const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  const bool file = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  ::close(fd);
+  return file;
+}
+
 bool ForceDirectories(const QString& path) {
   if (path.isEmpty()) return false;
   if (DirectoryExists(path)) return true;

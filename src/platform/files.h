@@ -27,6 +27,10 @@ inline bool WriteWholeFile(const QString& path, const QByteArray& data) {
 bool FileExists(const QString& path);
 // True for an existing folder (or a link to one).
 bool DirectoryExists(const QString& path);
+// The size of a file in bytes, -1 when there is none.
+qint64 FileSize(const QString& path);
+// True when the path is no folder and can be opened for reading now.
+bool FileReadable(const QString& path);
 // Creates the folder and every missing parent. True when the folder exists afterwards.
 bool ForceDirectories(const QString& path);
 // True when the path itself is a symbolic link (dangling or not).

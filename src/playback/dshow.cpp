@@ -1,9 +1,9 @@
 #include "playback/dshow.h"
 
 #include <QEvent>
-#include <QFile>
 
 #include "platform/app_events.h"
+#include "platform/files.h"
 #include "playback/devices.h"
 
 using platform::AppEvent;
@@ -49,9 +49,8 @@ bool CDShow::Finalize() {
 
 bool CDShow::CreateMedia(const QString& path, const QString& alias, IMedia*& media) {
   media = nullptr;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  file.close();
+  // Only a file that can be read gets a media; by the name's bytes, like every file call.
+  if (!platform::FileReadable(path)) return false;
   auto created = std::make_unique<CMedia>(this, path, alias, nextSerial_++);
   // Without an output of the chosen name (it was unplugged) the file still opens: the media
   // is not ready, has no length and plays nothing until a device is there. A file that

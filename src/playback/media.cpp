@@ -2,13 +2,13 @@
 
 #include <gst/gst.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
+#include "platform/dir_enum.h"
+#include "platform/files.h"
 #include "playback/devices.h"
 #include "playback/dshow.h"
 
@@ -120,7 +120,8 @@ bool CMedia::BuildGraph() {
     }
     gst_bin_add(GST_BIN(pipeline_), part);
   }
-  g_object_set(source, "location", QFile::encodeName(fileName_).constData(), nullptr);
+  // By the name's bytes, so that a name that is not UTF-8 opens.
+  g_object_set(source, "location", platform::EncodeFileName(fileName_).constData(), nullptr);
   if (!gst_element_link(source, decoder) ||
       !gst_element_link_many(convert_, resample, volume_, sink, nullptr)) {
     Teardown();
@@ -141,7 +142,7 @@ bool CMedia::BuildGraph() {
   }
   gint64 duration = 0;
   if ((gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0) ||
-      (duration = DurationFromParser(pipeline_, QFileInfo(fileName_).size())) > 0) {
+      (duration = DurationFromParser(pipeline_, platform::FileSize(fileName_))) > 0) {
     length_ = duration / kNanoseconds;
   }
   ready_ = true;

@@ -1,6 +1,7 @@
 #include "playback/dshow.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/app_events.h"
+#include "platform/dir_enum.h"
+#include "platform/files.h"
 #include "playback/devices.h"
 #include "playback/dshow_audio.h"
 #include "playback/media.h"
@@ -150,6 +153,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlayToEndTest,
                                            EndCase{"tone.wav", 1.0, 0.001},
                                            EndCase{"tone.mp3", 1.0, 0.1}));
 
+// A name that is not UTF-8 (Shift-JIS bytes from an old archive) plays like any other.
+TEST_F(DShowTest, ANameThatIsNotUtf8Plays) {
+  QByteArray bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(File("tone.wav"), bytes));
+  const QString odd =
+      platform::DecodeFileName(platform::EncodeFileName(files_->path()) + "/\x93\xfa\x96\x7b.wav");
+  ASSERT_TRUE(platform::WriteWholeFile(odd, bytes));
+  IMedia* opened = nullptr;
+  ASSERT_TRUE(dshow_.CreateMedia(odd, QStringLiteral("Play"), opened));
+  auto* media = static_cast<CMedia*>(opened);
+  EXPECT_NEAR(media->Length(), 1.0, 0.001);
+  ASSERT_TRUE(media->Play());
+  EXPECT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
+  ::unlink(platform::EncodeFileName(odd).constData());
+}
+
 TEST_F(DShowTest, PauseKeepsThePositionAndStopRewinds) {
   CMedia* media = Open("long.flac");
   ASSERT_NE(media, nullptr);
@@ -169,9 +188,15 @@ TEST_F(DShowTest, PauseKeepsThePositionAndStopRewinds) {
   }
   EXPECT_NEAR(Position(media), paused, 0.005);
 
+  // Play returns once the stream is seen moving, which on a busy machine can take a while:
+  // the position then lies ahead of the pause by no more than the time the call took.
+  QElapsedTimer playing;
+  playing.start();
   ASSERT_TRUE(media->Play());
   const double resumed = Position(media);
-  EXPECT_NEAR(resumed, paused, 0.05);
+  const double took = static_cast<double>(playing.elapsed()) / 1000.0;
+  EXPECT_GE(resumed, paused - 0.005);
+  EXPECT_LE(resumed, paused + took + 0.05);
   ASSERT_TRUE(WaitForPosition(media, paused + 0.2));
 
   ASSERT_TRUE(media->Stop());
@@ -195,8 +220,13 @@ TEST_F(DShowTest, SetPositionMovesThePausedAndThePlayingStream) {
     EXPECT_NEAR(Position(media), c.expected, 0.01) << c.to;
   }
   ASSERT_TRUE(media->Play());
+  QElapsedTimer seeking;
+  seeking.start();
   ASSERT_TRUE(media->SetPosition(1.5));
-  EXPECT_NEAR(Position(media), 1.5, 0.05);
+  // The seek returns once the stream moves from there; on a busy machine that takes a while.
+  const double took = static_cast<double>(seeking.elapsed()) / 1000.0;
+  EXPECT_GE(Position(media), 1.5 - 0.01);
+  EXPECT_LE(Position(media), 1.5 + took + 0.05);
   // From there the end comes after the remaining half second.
   ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
   EXPECT_EQ(Position(media), media->Length());
@@ -327,8 +357,12 @@ TEST_F(DShowTest, UnknownDeviceOpensSilentMediaAndSilencesAnOpenOne) {
   const double silentAt = Position(media);
   EXPECT_GT(silentAt, 0.0);
   ASSERT_TRUE(dshow_.SetDevice(QStringLiteral("Test Output A")));
+  QElapsedTimer playing;
+  playing.start();
   ASSERT_TRUE(media->Play());
-  EXPECT_NEAR(Position(media), silentAt, 0.05);
+  const double took = static_cast<double>(playing.elapsed()) / 1000.0;
+  EXPECT_GE(Position(media), silentAt - 0.01);
+  EXPECT_LE(Position(media), silentAt + took + 0.05);
   ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -118,8 +119,12 @@ TEST_F(TransportAudioTest, ClickOnThePositionBarMovesOnFromThereAndTheNextTrackF
     ASSERT_TRUE(PlayFirstTrack());
     Run(200);
     // 60 % of the line: 0.9 s.
+    QElapsedTimer clicking;
+    clicking.start();
     bars_.TrackShapeMouseDown(384);
-    EXPECT_NEAR(settings_.PlayPosition, 0.9, 0.1);
+    // Read back from the stream once it moves from there, which a busy machine delays.
+    EXPECT_GE(settings_.PlayPosition, 0.9 - 0.1);
+    EXPECT_LE(settings_.PlayPosition, 0.9 + 0.1 + clicking.elapsed() / 1000.0);
     EXPECT_TRUE(Advances(settings_.PlayPosition)) << Position();
     // The end of the track reaches the transport, which plays the next one.
     ASSERT_TRUE(WaitUntil([&] { return lists_.musicIndex == 1; }, 5000)) << Position();
@@ -156,9 +161,12 @@ TEST_P(TransportResumeTest, PlayAfterPauseGoesOnWithSound) {
       EXPECT_EQ(settings_.PlayPosition, 0.0);
     }
     const double expected = c.stopWhilePaused ? 0.0 : paused;
+    QElapsedTimer resuming;
+    resuming.start();
     transport_.PlayPauseSBClick();
     ASSERT_TRUE(transport_.Playing());
-    EXPECT_NEAR(settings_.PlayPosition, expected, 0.1);
+    EXPECT_GE(settings_.PlayPosition, expected - 0.1);
+    EXPECT_LE(settings_.PlayPosition, expected + 0.1 + resuming.elapsed() / 1000.0);
     EXPECT_TRUE(Heard());
     EXPECT_TRUE(Advances(expected)) << Position() << " " << settings_.PlayPosition << " "
                                     << lists_.musicIndex << " " << transport_.Playing();
