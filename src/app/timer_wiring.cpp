@@ -15,7 +15,9 @@
 
 bool CWindowTimerActions::Playing() const { return form_.Playback().Playing(); }
 void CWindowTimerActions::StopTrack() { form_.Playback().StopTrack(); }
-void CWindowTimerActions::OpenPath(const QString& path) { form_.Opener().OpenPaths({path}); }
+bool CWindowTimerActions::OpenPath(const QString& path) {
+  return form_.Opener().OpenPaths({path}) == 2;
+}
 
 void CWindowTimerActions::ShowMusicPage() {
   if (form_.ui.PageControl->currentWidget() != form_.ui.MusicTS)
@@ -57,7 +59,9 @@ int CWindowTimerActions::MusicIndex() const { return form_.Lists()->MusicIndex; 
 int CWindowTimerActions::MusicRowCount() const { return form_.ui.MusicLB->count(); }
 void CWindowTimerActions::MakeMusicCurrent(int index) {
   form_.Lists()->MusicIndex = index;
-  SetFocusedRow(form_.ui.MusicLB, index);
+  // The transport opens the track of the selected row, so the row is selected, not only
+  // focused.
+  SetSelectedRow(form_.ui.MusicLB, index);
 }
 void CWindowTimerActions::OpenCurrentTrack() { form_.Playback().OpenCurrentTrack(); }
 void CWindowTimerActions::PlayFromStart() { form_.Playback().PlayFromStart(); }

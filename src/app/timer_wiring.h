@@ -14,7 +14,7 @@ class CWindowTimerActions final : public ITimerActions {
 
   bool Playing() const override;
   void StopTrack() override;
-  void OpenPath(const QString& path) override;
+  bool OpenPath(const QString& path) override;
   void ShowMusicPage() override;
   int GroupCount() const override;
   QString GroupEntry(int index) const override;

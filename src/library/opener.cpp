@@ -317,9 +317,9 @@ int COpener::OpenPaths(QStringList& paths) {
   return result;
 }
 
-void COpener::OpenPaths(const QStringList& paths) {
+int COpener::OpenPaths(const QStringList& paths) {
   QStringList copy = paths;
-  OpenPaths(copy);
+  return OpenPaths(copy);
 }
 
 void COpener::OpenPathsWithAutoPlay(const QStringList& paths) {

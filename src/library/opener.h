@@ -110,7 +110,7 @@ class COpener final : public IPathOpener, public IGroupOpener {
   // replaced by their targets (dangling ones removed), and with NoAddFolderToGroup the
   // folders are removed before the paths join the group list.
   int OpenPaths(QStringList& paths) override;
-  void OpenPaths(const QStringList& paths) override;
+  int OpenPaths(const QStringList& paths) override;
   // OpenPaths, then playback by PlayWhenOpen: the open button and a drop.
   void OpenPathsWithAutoPlay(const QStringList& paths) override;
   // The media files among the paths (folders scanned with the media mask) appended to the

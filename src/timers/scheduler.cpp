@@ -210,7 +210,15 @@ void CTimerScheduler::RunTimer(const CMusicTimer& given) {
   const CMusicTimer timer = given;
   actions_.ShowMusicPage();
   if (timer.OnlyStop && actions_.Playing()) actions_.StopTrack();
-  if (!timer.FileName.isEmpty()) actions_.OpenPath(timer.FileName);
+  // A folder of tracks without a playlist puts them straight into the music list. Reloading
+  // the music list from the file list would throw them away again and play the old album (or
+  // nothing at all), so the alarm plays what it opened: its first track becomes current.
+  int opened = -1;  // where the tracks the timer opened begin in the music list
+  auto open = [&](const QString& path) {
+    const int before = actions_.MusicCount();
+    if (actions_.OpenPath(path) && actions_.MusicCount() > before) opened = before;
+  };
+  if (!timer.FileName.isEmpty()) open(timer.FileName);
   if (timer.SelectFromGroup && actions_.GroupCount() > 0) {
     if (!actions_.GroupRowSelected()) return;
     const int rows = actions_.GroupRowCount();
@@ -219,14 +227,17 @@ void CTimerScheduler::RunTimer(const CMusicTimer& given) {
     if (row < actions_.GroupCount()) {
       const QString entry = actions_.GroupEntry(row);
       if (!entry.isEmpty() && (platform::DirectoryExists(entry) || platform::FileExists(entry)))
-        actions_.OpenPath(entry);
+        open(entry);
     }
   }
   if (timer.RandomFile) actions_.ShuffleFileList();
   if (timer.RandomMusic) actions_.ShuffleMusicList();
   if (timer.PlayFileRandom && actions_.FileRowCount() > 0)
     actions_.MakeFileCurrent(platform::Random().Below(actions_.FileRowCount()));
-  actions_.LoadMusicList();
+  if (opened >= 0)
+    actions_.MakeMusicCurrent(opened);
+  else
+    actions_.LoadMusicList();
   if (timer.PlayMusicRandom && actions_.MusicRowCount() > 0)
     actions_.MakeMusicCurrent(platform::Random().Below(actions_.MusicRowCount()));
   actions_.OpenCurrentTrack();

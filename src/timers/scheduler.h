@@ -28,8 +28,9 @@ class ITimerActions {
   // Whether playback is going on.
   virtual bool Playing() const = 0;
   virtual void StopTrack() = 0;
-  // Opens one path the way every open does.
-  virtual void OpenPath(const QString& path) = 0;
+  // Opens one path the way every open does; true when media files went straight into the
+  // music list (no playlist was among what was found).
+  virtual bool OpenPath(const QString& path) = 0;
   // Brings the file page (music list) to the front when another page is shown.
   virtual void ShowMusicPage() = 0;
 

@@ -1,3 +1,5 @@
+#include "app/main_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +13,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/main_form.h"
 #include "library/file_music_lists.h"
 #include "platform/app_events.h"
 #include "platform/keystate.h"
@@ -40,7 +41,10 @@ class RecordingStore : public ISettingsStore {
 class RecordingOpener : public IPathOpener {
  public:
   explicit RecordingOpener(Log& log) : log_(log) {}
-  void OpenPaths(const QStringList& p) override { Add("OpenPaths", p); }
+  int OpenPaths(const QStringList& p) override {
+    Add("OpenPaths", p);
+    return 0;
+  }
   void OpenPathsWithAutoPlay(const QStringList& p) override { Add("OpenPathsWithAutoPlay", p); }
   void AddMediaToMusicList(const QStringList& p) override { Add("AddMediaToMusicList", p); }
 
@@ -139,8 +143,9 @@ TEST(MainForm, DirectSoundQuestion) {
     f.form->Startup({});
     ASSERT_EQ(questions.asked.size(), c.asked ? 1 : 0) << c.device;
     if (c.asked) {
-      EXPECT_EQ(questions.asked[0], QString::fromUtf8("libvbmp3.so が読み込まれています。\n"
-                                                     "出力を Default DirectSound Device に切り替えますか？"));
+      EXPECT_EQ(questions.asked[0],
+                QString::fromUtf8("libvbmp3.so が読み込まれています。\n"
+                                  "出力を Default DirectSound Device に切り替えますか？"));
     }
     EXPECT_EQ(f.form->settings.OutputDeviceName, c.deviceAfter);
   }
@@ -223,9 +228,9 @@ TEST(MainForm, OwnMessagesReachPlayback) {
   platform::PostAppMessage(f.form.get(), platform::AppMessage::Mp3Ended);
   f.log.clear();
   QCoreApplication::processEvents();
-  EXPECT_EQ(f.log, (Log{"HandleMediaEvents " +
-                            std::to_string(reinterpret_cast<std::uintptr_t>(&media)),
-                        "HandleMp3Ended"}));
+  EXPECT_EQ(f.log,
+            (Log{"HandleMediaEvents " + std::to_string(reinterpret_cast<std::uintptr_t>(&media)),
+                 "HandleMp3Ended"}));
 }
 
 TEST(MainForm, DropsOpenOrAddByShift) {
@@ -236,7 +241,8 @@ TEST(MainForm, DropsOpenOrAddByShift) {
     QList<QUrl> urls;
     std::string expected;  // empty: nothing happens
   } cases[] = {
-      {false, {QUrl::fromLocalFile("/m/a"), QUrl::fromLocalFile("/m/b.mp3")},
+      {false,
+       {QUrl::fromLocalFile("/m/a"), QUrl::fromLocalFile("/m/b.mp3")},
        "OpenPathsWithAutoPlay /m/a,/m/b.mp3"},
       {true, {QUrl::fromLocalFile("/m/b.mp3")}, "AddMediaToMusicList /m/b.mp3"},
       {false, {QUrl("https://example.org/x.mp3")}, ""},
@@ -270,8 +276,7 @@ struct WorkAreaCase {
   QPoint expected;
 };
 void PrintTo(const WorkAreaCase& c, std::ostream* os) {
-  *os << c.window.x() << "," << c.window.y() << " " << c.window.width() << "x"
-      << c.window.height();
+  *os << c.window.x() << "," << c.window.y() << " " << c.window.width() << "x" << c.window.height();
 }
 class WorkArea : public ::testing::TestWithParam<WorkAreaCase> {};
 TEST_P(WorkArea, KeepsTheWindowOnScreen) {
@@ -280,10 +285,10 @@ TEST_P(WorkArea, KeepsTheWindowOnScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WorkArea,
     ::testing::Values(
-        WorkAreaCase{{100, 50, 686, 776}, {0, 0, 1920, 1040}, {100, 50}},     // inside
-        WorkAreaCase{{-300, -20, 686, 776}, {0, 0, 1920, 1040}, {0, 0}},      // off left/top
+        WorkAreaCase{{100, 50, 686, 776}, {0, 0, 1920, 1040}, {100, 50}},      // inside
+        WorkAreaCase{{-300, -20, 686, 776}, {0, 0, 1920, 1040}, {0, 0}},       // off left/top
         WorkAreaCase{{1800, 500, 686, 776}, {0, 0, 1920, 1040}, {1234, 264}},  // off right/bottom
-        WorkAreaCase{{10, 10, 800, 900}, {0, 30, 640, 480}, {-160, 30}},     // larger: right/top
-        WorkAreaCase{{0, 0, 686, 776}, {1920, 0, 1280, 1024}, {1920, 0}}));   // second monitor
+        WorkAreaCase{{10, 10, 800, 900}, {0, 30, 640, 480}, {-160, 30}},       // larger: right/top
+        WorkAreaCase{{0, 0, 686, 776}, {1920, 0, 1280, 1024}, {1920, 0}}));    // second monitor
 
 }  // namespace

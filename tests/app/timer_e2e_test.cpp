@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include "support/program.h"
@@ -117,6 +118,19 @@ TEST_F(TimerEndToEnd, AnImmediateTimerPlaysItsFolderAtStartAndIsGoneAfterwards) 
                      "PlayFileRandom=False\tPlayMusicRandom=False\tRandomFile=False\t"
                      "RandomMusic=False\tPlayTiming=0\tEnabled=True"))
       << lines.join('\n').toStdString();
+}
+
+// A folder of tracks without a playlist: they go straight into the music list, and the alarm
+// plays them (reloading the music list from the empty file list would leave nothing to play).
+TEST_F(TimerEndToEnd, AnImmediateTimerPlaysAFolderOfTracksWithoutAPlaylist) {
+  Album("Tracks", {660}, 1500);
+  QFile::remove(data_.file("Tracks/Tracks.m3u"));
+  ASSERT_TRUE(
+      SaveTextLines({"OutputDeviceName=Default DirectSound Device", "Volume=10000", "RepeatMode=0",
+                     TimerLine(0, "SettingName=Now\tTimes=1\tFileName=" + data_.file("Tracks") +
+                                      "\tExecuteNow=True\tPlayTiming=0\tEnabled=True")},
+                    Ini()));
+  EXPECT_GE(Heard(PlayAndStop(), 660), 4);
 }
 
 TEST_F(TimerEndToEnd, ATimerWaitingForTheTrackOpensItsAlbumWhenTheTrackEnds) {

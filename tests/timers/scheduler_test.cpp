@@ -280,6 +280,23 @@ TEST(RunTimer, PicksFromTheGroupOnlyWithASelectedRow) {
   }
 }
 
+// A folder of tracks without a playlist goes straight into the music list: the alarm plays its
+// first track instead of reloading the album it had before (or nothing at all).
+TEST(RunTimer, TracksOpenedStraightIntoTheMusicListArePlayed) {
+  for (int before : {0, 4}) {
+    SchedulerRig rig;
+    rig.actions.musicCount = before;
+    rig.actions.musicIndex = before > 0 ? 1 : -1;
+    rig.actions.mediaPerOpen = 3;
+    CMusicTimer t;
+    t.FileName = "/music/tracks";
+    rig.scheduler.RunTimer(t);
+    EXPECT_EQ(rig.actions.log, (QStringList{"open /music/tracks", QString("track %1").arg(before),
+                                            "open track", "play"}))
+        << before;
+  }
+}
+
 TEST(RunTimer, AGroupEntryThatIsGoneIsPassedOver) {
   SchedulerRig rig;
   rig.random = platform::FakeRandom({0});

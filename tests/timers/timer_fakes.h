@@ -38,9 +38,11 @@ class FakeActions final : public ITimerActions {
     playing = false;
     if (onStop) onStop();
   }
-  void OpenPath(const QString& path) override {
+  bool OpenPath(const QString& path) override {
     log << "open " + path;
     if (onOpen) onOpen(path);
+    musicCount += mediaPerOpen;
+    return mediaPerOpen > 0;
   }
   void ShowMusicPage() override {}
   int GroupCount() const override { return static_cast<int>(groups.size()); }
@@ -84,6 +86,7 @@ class FakeActions final : public ITimerActions {
   QStringList groups;
   bool groupSelected = false;
   int fileCount = 0, fileIndex = -1, musicCount = 0, musicIndex = -1;
+  int mediaPerOpen = 0;  // tracks an open puts straight into the music list
   std::function<void(const QString&)> onOpen;
   std::function<void()> onStop;
 };
