@@ -22,7 +22,7 @@ class IdleActions final : public ITimerActions {
  public:
   bool Playing() const override { return false; }
   void StopTrack() override {}
-  void OpenPath(const QString&) override {}
+  bool OpenPath(const QString&) override { return false; }
   void ShowMusicPage() override {}
   int GroupCount() const override { return 0; }
   QString GroupEntry(int) const override { return {}; }
