@@ -39,6 +39,8 @@ constexpr int kQuerySettleMs = 200;
 // few tens of milliseconds at most), and how often one that stands still is replaced.
 constexpr int kStartTimeoutMs = 500;
 constexpr int kRestartAttempts = 2;
+// How far ahead of the time it has run a started stream may stand (the sink's own latency).
+constexpr gint64 kJumpToleranceNs = 150 * 1000 * 1000;
 // A sink stream prerolled longer ago than this is made again before it first runs.
 constexpr auto kStaleStream = std::chrono::milliseconds(100);
 // Closer than this to where it stands, a stream is not moved.
@@ -190,16 +192,17 @@ bool CMedia::RunAndSettle() {
   gint64 start = 0;
   if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &start) || start < 0) start = 0;
   for (int attempt = 0;; ++attempt) {
+    const auto ranAt = std::chrono::steady_clock::now();
     if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
       return false;
     streamRan_ = true;
     if (!WaitSettled(kSeekTimeoutMs)) return false;
-    if (attempt == kRestartAttempts || Moves()) return true;
+    if (attempt == kRestartAttempts || Moves(start, ranAt)) return true;
     if (!Reprepare() || (start > 0 && !SeekPaused(start))) return false;
   }
 }
 
-bool CMedia::Moves() {
+bool CMedia::Moves(std::int64_t start, std::chrono::steady_clock::time_point ranAt) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
   // Measured from the first answer of the running stream: the paused one may answer with a
@@ -213,7 +216,11 @@ bool CMedia::Moves() {
       if (from < 0) {
         from = now;
       } else if (now != from) {
-        return true;
+        // Now and then a resumed sink stream reports a place far ahead of where it stood, more
+        // than the time it has run could give: the knob would jump, and the place kept would
+        // be wrong. Such a stream is replaced like one that stands still.
+        const auto ran = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - ranAt);
+        return now - start <= static_cast<gint64>(ran.count()) + kJumpToleranceNs;
       }
     }
     g_usleep(2000);

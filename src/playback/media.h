@@ -89,8 +89,9 @@ class CMedia : public IMedia {
   bool Seek(double seconds);
   // Sets the pipeline running and waits until it runs.
   bool RunAndSettle();
-  // Whether the running stream is seen to move on.
-  bool Moves();
+  // Whether the running stream is seen to move on from `start` (nanoseconds), and no faster
+  // than the time since it was set running at `ranAt`.
+  bool Moves(std::int64_t start, std::chrono::steady_clock::time_point ranAt);
   // A flushing seek of the standing pipeline, awaited.
   bool SeekPaused(std::int64_t nanoseconds);
   // Opens a new sink stream and prerolls at the start.
