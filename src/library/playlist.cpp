@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/dir_enum.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "settings/settings.h"
 #include "text/stock.h"
 #include "text/text_lines.h"
@@ -52,37 +53,9 @@ QString TrimControls(QStringView text) {
   return text.mid(begin, end - begin).toString();
 }
 
-// An absolute path with its "." and ".." components resolved and empty ones dropped, so that
-// "/M/./Album//01.mp3" is "/M/Album/01.mp3" and ".." above the root stays at the root (QDir's
-// cleanPath would keep "/../a"). One pass, so a line of thousands of components costs no more
-// than its length.
-QString NormalizeAbsolutePath(QStringView path) {
-  QString out;
-  out.reserve(path.size());
-  std::vector<qsizetype> starts;  // where each component kept so far begins in `out`
-  const qsizetype n = path.size();
-  qsizetype i = 0;
-  while (i < n) {
-    while (i < n && path[i] == kSlash) ++i;
-    qsizetype j = i;
-    while (j < n && path[j] != kSlash) ++j;
-    const QStringView part = path.mid(i, j - i);
-    if (part.isEmpty() || part == u".") {
-      // nothing to keep
-    } else if (part == u"..") {
-      if (!starts.empty()) {
-        out.truncate(starts.back());
-        starts.pop_back();
-      }
-    } else {
-      starts.push_back(out.size());
-      out += kSlash;
-      out += part;
-    }
-    i = j;
-  }
-  if (out.isEmpty()) out = kSlash;
-  return out;
+// An absolute path with its "." and ".." components resolved and empty ones dropped.
+QString NormalizeAbsolutePath(const QString& path) {
+  return platform::AbsolutePath(path, QString(kSlash));
 }
 
 // The folder a playlist lies in, absolute and normalised.
@@ -147,19 +120,11 @@ QStringList DecodeLines(CStock& bytes, TextEncoding encoding, LineEnding lineEnd
 QString LegacyNamePath(const QString& folder, QString line) {
   line.replace(kBackslash, kSlash);
   if (platform::Utf16ToCp932(line).count('?') != line.count(u'?')) return QString();
-  // Split on "/" in the text, not the bytes: a second byte of 5C ("ソ" is 83 5C) is part of
-  // a character, never a separator.
-  QString path = line.startsWith(kSlash) || folder == kSlash ? QString() : folder;
-  for (const QString& part : line.split(kSlash, Qt::SkipEmptyParts)) {
-    if (part == u".") continue;
-    if (part == u"..") {
-      path.truncate(std::max<qsizetype>(path.lastIndexOf(kSlash), 0));
-      continue;
-    }
-    path += kSlash;
-    path += platform::DecodeFileName(platform::Utf16ToCp932(part));
-  }
-  return path.isEmpty() ? QString(kSlash) : path;
+  // Each component on its own: a second byte of 5C ("ソ" is 83 5C) is part of a character,
+  // never a separator, and code page 932 has no 2F byte but the "/" itself.
+  QStringList parts = line.split(kSlash);
+  for (QString& part : parts) part = platform::DecodeFileName(platform::Utf16ToCp932(part));
+  return platform::AbsolutePath(parts.join(kSlash), folder);
 }
 
 // The full paths of the existing files a playlist's lines name, in order. `entries` counts the

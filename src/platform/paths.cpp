@@ -39,18 +39,37 @@ QString StartFolder() {
 
 QString AbsolutePath(const QString& path, const QString& folder) {
   if (path.isEmpty()) return path;
-  const QString joined =
-      path.startsWith(QLatin1Char('/')) ? path : folder + QLatin1Char('/') + path;
-  QStringList kept;
-  for (const QString& part : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-    if (part == QLatin1String(".")) continue;
-    if (part == QLatin1String("..")) {
-      if (!kept.isEmpty()) kept.removeLast();
-      continue;
+  constexpr QChar kSlash = u'/';
+  const QString joined = path.startsWith(kSlash) ? path : folder + kSlash + path;
+  // One pass, so that a path of thousands of components (a garbage playlist line) costs no
+  // more than its length.
+  QString out;
+  out.reserve(joined.size());
+  std::vector<qsizetype> starts;  // where each component kept so far begins in `out`
+  const qsizetype n = joined.size();
+  qsizetype i = 0;
+  while (i < n) {
+    while (i < n && joined[i] == kSlash) ++i;
+    qsizetype j = i;
+    while (j < n && joined[j] != kSlash) ++j;
+    const QStringView part = QStringView(joined).mid(i, j - i);
+    if (part.isEmpty() || part == u".") {
+      // nothing to keep
+    } else if (part == u"..") {
+      // Above the root stays at the root.
+      if (!starts.empty()) {
+        out.truncate(starts.back());
+        starts.pop_back();
+      }
+    } else {
+      starts.push_back(out.size());
+      out += kSlash;
+      out += part;
     }
-    kept.append(part);
+    i = j;
   }
-  return QLatin1Char('/') + kept.join(QLatin1Char('/'));
+  if (out.isEmpty()) out = kSlash;
+  return out;
 }
 
 QStringList ArgumentsOf(int argc, const char* const* argv) {
