@@ -103,13 +103,13 @@ Qt::Orientations TAnchorLayout::expandingDirections() const {
 TShape::TShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 void TShape::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(palette().color(QPalette::Dark), 1.0));
-  p.setBrush(Qt::NoBrush);
-  const QRectF groove = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const qreal radius = groove.height() / 2;
-  p.drawRoundedRect(groove, radius, radius);
+  cache_.Paint(this, 0, [this](QPainter& p) {
+    p.setPen(QPen(palette().color(QPalette::Dark), 1.0));
+    p.setBrush(Qt::NoBrush);
+    const QRectF groove = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = groove.height() / 2;
+    p.drawRoundedRect(groove, radius, radius);
+  });
 }
 
 TKnobButton::TKnobButton(QWidget* parent) : QToolButton(parent) {
@@ -118,16 +118,18 @@ TKnobButton::TKnobButton(QWidget* parent) : QToolButton(parent) {
 }
 
 void TKnobButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const qreal diameter = std::min(width(), height()) - 1.0;
-  const QRectF knob((width() - diameter) / 2, (height() - diameter) / 2, diameter, diameter);
-  const QPalette& pal = palette();
-  QRadialGradient fill(knob.center() - QPointF(diameter / 5, diameter / 5), diameter * 0.75);
-  const QColor face = isDown() ? pal.color(QPalette::Mid) : pal.color(QPalette::Button);
-  fill.setColorAt(0, face.lighter(120));
-  fill.setColorAt(1, face.darker(isDown() ? 115 : 105));
-  p.setBrush(fill);
-  p.setPen(QPen(pal.color(QPalette::Shadow).lighter(underMouse() ? 130 : 170), 1.0));
-  p.drawEllipse(knob);
+  const bool down = isDown();
+  const bool hovered = underMouse();
+  cache_.Paint(this, (down ? 1 : 0) | (hovered ? 2 : 0), [&](QPainter& p) {
+    const qreal diameter = std::min(width(), height()) - 1.0;
+    const QRectF knob((width() - diameter) / 2, (height() - diameter) / 2, diameter, diameter);
+    const QPalette& pal = palette();
+    QRadialGradient fill(knob.center() - QPointF(diameter / 5, diameter / 5), diameter * 0.75);
+    const QColor face = down ? pal.color(QPalette::Mid) : pal.color(QPalette::Button);
+    fill.setColorAt(0, face.lighter(120));
+    fill.setColorAt(1, face.darker(down ? 115 : 105));
+    p.setBrush(fill);
+    p.setPen(QPen(pal.color(QPalette::Shadow).lighter(hovered ? 130 : 170), 1.0));
+    p.drawEllipse(knob);
+  });
 }

@@ -4,6 +4,8 @@
 
 #include <QLayout>
 #include <QList>
+#include <QPainter>
+#include <QPixmap>
 #include <QRect>
 #include <QToolButton>
 #include <QWidget>
@@ -47,6 +49,41 @@ class TAnchorLayout : public QLayout {
   QList<Entry> entries_;
 };
 
+// A picture drawn once and blitted on every later paint until what it depends on changes. The
+// knob of the position bar moves ten times a second while a track plays, and every move
+// repaints it and the groove under it: drawing antialiased curves each time cost more than the
+// whole audio pipeline.
+class TPaintCache {
+ public:
+  // Draws `draw` into a transparent pixmap of `widget`'s size when `state` or the widget's
+  // size, palette or pixel ratio has changed since the last call, then blits the pixmap.
+  template <typename Draw>
+  void Paint(QWidget* widget, int state, Draw draw) {
+    const Key key{widget->size(), widget->palette().cacheKey(), widget->devicePixelRatioF(), state};
+    if (pixmap_.isNull() || !(key == key_)) {
+      pixmap_ = QPixmap(widget->size() * key.ratio);
+      pixmap_.setDevicePixelRatio(key.ratio);
+      pixmap_.fill(Qt::transparent);
+      QPainter p(&pixmap_);
+      p.setRenderHint(QPainter::Antialiasing);
+      draw(p);
+      key_ = key;
+    }
+    QPainter(widget).drawPixmap(0, 0, pixmap_);
+  }
+
+ private:
+  struct Key {
+    QSize size;
+    qint64 palette = 0;
+    qreal ratio = 1.0;
+    int state = 0;
+    bool operator==(const Key&) const = default;
+  };
+  QPixmap pixmap_;
+  Key key_;
+};
+
 // A line shape: a thin rounded groove across the whole widget, drawn with the palette's dark
 // shadow colour on a transparent fill.
 class TShape : public QWidget {
@@ -57,6 +94,9 @@ class TShape : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TPaintCache cache_;
 };
 
 // The knob of a slider bar: a speed button painted as a round knob centred in its area. Its
@@ -69,4 +109,7 @@ class TKnobButton : public QToolButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TPaintCache cache_;
 };

@@ -117,13 +117,14 @@ bool CMedia::BuildGraph() {
         if (p != nullptr) gst_object_unref(p);
       }
       gst_object_unref(pipeline_);
-      pipeline_ = convert_ = volume_ = nullptr;
+      pipeline_ = convert_ = volume_ = sink_ = nullptr;
       return false;
     }
     gst_bin_add(GST_BIN(pipeline_), part);
   }
   // By the name's bytes, so that a name that is not UTF-8 opens.
   g_object_set(source, "location", platform::EncodeFileName(fileName_).constData(), nullptr);
+  sink_ = sink;
   if (!gst_element_link(source, decoder) ||
       !gst_element_link_many(convert_, resample, volume_, sink, nullptr)) {
     Teardown();
@@ -298,12 +299,15 @@ bool CMedia::GetPosition(double& seconds) {
 }
 
 bool CMedia::QueryPosition(gint64& nanoseconds) {
-  if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0)
+  // The sink knows what has been played; asking it directly spares the pipeline's walk over
+  // its sinks ten times a second while a track plays.
+  GstElement* asked = sink_ != nullptr ? sink_ : pipeline_;
+  if (gst_element_query_position(asked, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0)
     return true;
   // The answer is missing while a state change or a flush is under way; once it has settled
   // the stream knows its place again. An old value must not stand for it.
   WaitSettled(kQuerySettleMs);
-  return gst_element_query_position(pipeline_, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0;
+  return gst_element_query_position(asked, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0;
 }
 
 double CMedia::ClampToLength(double seconds) const {
@@ -432,7 +436,7 @@ void CMedia::Teardown() {
   gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
   gst_object_unref(bus);
   gst_object_unref(pipeline_);
-  pipeline_ = convert_ = volume_ = nullptr;
+  pipeline_ = convert_ = volume_ = sink_ = nullptr;
 }
 
 bool CMedia::WaitSettled(int timeoutMs) {

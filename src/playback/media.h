@@ -110,13 +110,12 @@ class CMedia : public IMedia {
   GstElement* pipeline_ = nullptr;
   GstElement* convert_ = nullptr;  // where the decoder's audio pad is linked
   GstElement* volume_ = nullptr;
+  GstElement* sink_ = nullptr;  // the audio renderer; owned by the pipeline
 
   bool ready_ = false;
-  bool noRenderer_ = false;
-  bool streamRan_ = false;  // the sink's stream has run since it was opened
-  std::chrono::steady_clock::time_point
-      preparedAt_;  // when the sink's stream was opened  // the last build found no output of the
-                    // backend's device name
+  bool noRenderer_ = false;  // the last build found no output of the backend's device name
+  bool streamRan_ = false;   // the sink's stream has run since it was opened
+  std::chrono::steady_clock::time_point preparedAt_;  // when the sink's stream was opened
   bool playing_ = false;
   int volume_setting_ = 0;
   int balance_ = 0;
