@@ -3,9 +3,10 @@
 // screen, shows it:
 //   BM_ShowMemory      once, first in the process: how much the process grew at its peak and
 //                      how much it kept (MB);
-//   BM_Djpeg           djpeg (libjpeg-turbo's own tool) decoding the file at full size to
-//                      /dev/null, the peer of
-//   BM_ShowAlbumArt    the candidate search, the decoding and the drawing into the panel;
+//   BM_ShowAgainstDjpeg  djpeg (libjpeg-turbo's own tool) decoding the file at full size to
+//                      /dev/null, taking turns with the album art's candidate search,
+//                      decoding and drawing into the panel; the best time of each and their
+//                      ratio;
 //   BM_SwitchTracks    opening the album's tracks in turn, which reads no picture again.
 // bench/album_art.sh runs it and checks the limits. QUOMM3U_ART_SCREEN=WxH changes the screen.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -100,13 +102,13 @@ class BenchHost : public IAlbumArtHost {
 class CountingReader : public platform::IPictureReader {
  public:
   QImage ReadPicture(const QString& path, platform::PictureFormat format,
-                     const QSize& bound) override {
+                     const platform::PictureSizes& sizes) override {
     ++reads;
-    return platform::PictureReader().ReadPicture(path, format, bound);
+    return platform::PictureReader().ReadPicture(path, format, sizes);
   }
-  QImage ReadEmbeddedPicture(const QString& path, const QSize& bound) override {
+  QImage ReadEmbeddedPicture(const QString& path, const platform::PictureSizes& sizes) override {
     ++reads;
-    return platform::PictureReader().ReadEmbeddedPicture(path, bound);
+    return platform::PictureReader().ReadEmbeddedPicture(path, sizes);
   }
   int reads = 0;
 };
@@ -155,38 +157,68 @@ void BM_ShowMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_Djpeg(benchmark::State& state) {
+// Runs djpeg on the picture at full size, its output thrown away; its wall time in ms, or a
+// negative value when it could not be run.
+double DjpegMs() {
   const QByteArray picture = QFile::encodeName(Picture());
   char* argv[] = {const_cast<char*>("djpeg"), const_cast<char*>("-outfile"),
                   const_cast<char*>("/dev/null"), const_cast<char*>(picture.constData()), nullptr};
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("djpeg cannot be started (libjpeg-turbo-progs)");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("djpeg failed");
-  }
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
-BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_ShowAlbumArt(benchmark::State& state) {
+// djpeg and the album art take turns, so that both meet the same load on the machine; each
+// keeps its best time.
+void BM_ShowAgainstDjpeg(benchmark::State& state) {
   CAlbumArtPanel panel = WindowPanel();
   BenchHost host;
+  double djpeg = 1e9, show = 1e9, decode = 1e9;
   for (auto _ : state) {
+    const double peer = DjpegMs();
+    if (peer < 0) {
+      state.SkipWithError("djpeg cannot be run (libjpeg-turbo-progs)");
+      break;
+    }
+    djpeg = std::min(djpeg, peer);
+
     // A new album art each time: nothing is shown yet, so the file is read.
+    QElapsedTimer clock;
+    clock.start();
     CAlbumArt art(host, panel);
     art.ShowAlbumArt();
     g_form->ui.Image->repaint();
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (!art.ArtLoaded()) state.SkipWithError("the picture was not shown");
+    show = std::min(show, ms);
+    state.SetIterationTime(ms / 1000);
+
+    // The decoding alone, for the record.
+    clock.restart();
+    const QImage alone =
+        platform::PictureReader().ReadPicture(
+            Picture(), platform::PictureFormat::Jpeg,
+            platform::PictureSizes(panel.LargestPicture(), panel.PictureBox()));
+    decode = std::min(decode, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    benchmark::DoNotOptimize(alone.constBits());
   }
   const QSize largest = panel.LargestPicture();
+  const QSize box = panel.PictureBox();
+  state.counters["box_width"] = box.width();
+  state.counters["box_height"] = box.height();
+  state.counters["djpeg_ms"] = djpeg;
+  state.counters["show_ms"] = show;
+  state.counters["decode_ms"] = decode;
+  state.counters["ratio"] = show / djpeg;
   state.counters["bound_width"] = largest.width();
   state.counters["bound_height"] = largest.height();
 }
-BENCHMARK(BM_ShowAlbumArt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ShowAgainstDjpeg)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SwitchTracks(benchmark::State& state) {
   CAlbumArtPanel panel = WindowPanel();

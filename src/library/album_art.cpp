@@ -155,7 +155,7 @@ void CAlbumArt::LoadPicture(const QString& path, bool copy) {
   else
     return;
 
-  QImage picture = reader_.ReadPicture(path, format, view_.LargestPicture());
+  QImage picture = reader_.ReadPicture(path, format, Sizes());
   if (picture.isNull()) return;
   artBitmap_ = std::move(picture);
   artLoaded_ = true;
@@ -167,7 +167,7 @@ void CAlbumArt::LoadPicture(const QString& path, bool copy) {
 
 bool CAlbumArt::ShowTagPicture(const QString& track) {
   if (track.isEmpty()) return false;
-  QImage picture = reader_.ReadEmbeddedPicture(track, view_.LargestPicture());
+  QImage picture = reader_.ReadEmbeddedPicture(track, Sizes());
   if (picture.isNull()) return false;
   artBitmap_ = std::move(picture);
   artLoaded_ = true;
@@ -176,6 +176,10 @@ bool CAlbumArt::ShowTagPicture(const QString& track) {
   DrawAlbumArt();
   Shown();
   return true;
+}
+
+platform::PictureSizes CAlbumArt::Sizes() const {
+  return platform::PictureSizes(view_.LargestPicture(), view_.PictureBox());
 }
 
 void CAlbumArt::DrawAlbumArt() {

@@ -17,6 +17,7 @@
 
 namespace platform {
 class IPictureReader;
+struct PictureSizes;
 }
 
 // The picture the candidate search found for a track, and whether it may be copied to
@@ -70,6 +71,9 @@ class IAlbumArtView {
   // The largest picture the panel can ever show on the screens there are: pictures are kept
   // no larger than this.
   virtual QSize LargestPicture() const = 0;
+  // The box the picture is drawn into now, in the screen's pixels; empty when the panel is not
+  // on the screen. A JPEG is decoded no larger than it needs to fill this box.
+  virtual QSize PictureBox() const = 0;
   // Shows `picture` scaled smoothly to `size`, at the image's place.
   virtual void ShowImage(const QImage& picture, const QSize& size) = 0;
   virtual void HideImage() = 0;
@@ -101,7 +105,8 @@ class CAlbumArt {
 
   bool ArtLoaded() const { return artLoaded_; }
   const QString& ArtPath() const { return artPath_; }
-  // The decoded picture, reduced to LargestPicture; kept until the next picture replaces it.
+  // The decoded picture, no larger than LargestPicture; kept until the next picture replaces
+  // it.
   const QImage& ArtBitmap() const { return artBitmap_; }
 
  private:
@@ -110,6 +115,7 @@ class CAlbumArt {
   // Shows the picture in the tags of `track`; false when it has none.
   bool ShowTagPicture(const QString& track);
   void Shown();
+  platform::PictureSizes Sizes() const;
 
   IAlbumArtHost& host_;
   IAlbumArtView& view_;

@@ -49,6 +49,14 @@ QSize CAlbumArtPanel::LargestPicture() const {
                static_cast<int>(std::ceil(std::max(client.height(), 1) * density)));
 }
 
+QSize CAlbumArtPanel::PictureBox() const {
+  if (!w_.Panel->isVisible()) return QSize();
+  const qreal density = w_.Panel->devicePixelRatioF();
+  const QSize client = ClientSize() - QSize(margin_, margin_);
+  return QSize(static_cast<int>(std::ceil(std::max(client.width(), 1) * density)),
+               static_cast<int>(std::ceil(std::max(client.height(), 1) * density)));
+}
+
 void CAlbumArtPanel::ShowImage(const QImage& picture, const QSize& size) {
   const qreal density = w_.Image->devicePixelRatioF();
   const QSize pixels(static_cast<int>(std::lround(size.width() * density)),

@@ -30,6 +30,9 @@ class CAlbumArtPanel final : public IAlbumArtView {
   // The panel's client area when the window fills the largest screen and the lists beside and
   // below are at their least, less the margin, in device pixels.
   QSize LargestPicture() const override;
+  // The client less the margin, in device pixels; empty while the panel is hidden (on another
+  // page, or before the window is first shown).
+  QSize PictureBox() const override;
   void ShowImage(const QImage& picture, const QSize& size) override;
   void HideImage() override;
 

@@ -38,12 +38,13 @@ QImage DecodeBmp(QIODevice& device, const QSize& bound) {
 
 }  // namespace pictures
 
-QImage DecodePictureBytes(const QByteArray& bytes, const QSize& bound) {
+QImage DecodePictureBytes(const QByteArray& bytes, const PictureSizes& sizes) {
+  const QSize& bound = sizes.Largest;
   const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
   const auto size = static_cast<std::size_t>(bytes.size());
   if (bytes.startsWith("\xFF\xD8\xFF")) {
     CPictureInput input = CPictureInput::Bytes(data, size);
-    return pictures::DecodeJpeg(input, bound);
+    return pictures::DecodeJpeg(input, sizes);
   }
   if (bytes.startsWith("\x89PNG\r\n\x1A\n")) {
     CPictureInput input = CPictureInput::Bytes(data, size);
@@ -62,7 +63,9 @@ namespace {
 
 class CPictureReader final : public IPictureReader {
  public:
-  QImage ReadPicture(const QString& path, PictureFormat format, const QSize& bound) override {
+  QImage ReadPicture(const QString& path, PictureFormat format,
+                     const PictureSizes& sizes) override {
+    const QSize& bound = sizes.Largest;
     const int fd = pictures::OpenPictureFile(path);
     if (fd < 0) return QImage();
     if (format == PictureFormat::Bmp) {
@@ -74,13 +77,13 @@ class CPictureReader final : public IPictureReader {
       return pictures::DecodeBmp(file, bound);
     }
     CPictureInput input = CPictureInput::File(fd);
-    return format == PictureFormat::Jpeg ? pictures::DecodeJpeg(input, bound)
+    return format == PictureFormat::Jpeg ? pictures::DecodeJpeg(input, sizes)
                                          : pictures::DecodePng(input, bound);
   }
 
-  QImage ReadEmbeddedPicture(const QString& mediaPath, const QSize& bound) override {
+  QImage ReadEmbeddedPicture(const QString& mediaPath, const PictureSizes& sizes) override {
     const QByteArray bytes = pictures::TagPictureBytes(mediaPath);
-    return bytes.isEmpty() ? QImage() : DecodePictureBytes(bytes, bound);
+    return bytes.isEmpty() ? QImage() : DecodePictureBytes(bytes, sizes);
   }
 };
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pictures.h"
+
 class QIODevice;
 
 namespace platform::pictures {
@@ -68,9 +70,10 @@ class CRowReducer {
   QImage& into_;
   std::vector<Span> columns_;
   std::vector<Span> rows_;
-  std::vector<quint32> line_;     // the row at hand, reduced across
-  std::vector<quint32> current_;  // the sums of the target row being filled
-  std::vector<quint32> next_;     // and of the one below it
+  // Four channels of 16 bits in each word (see the reduction).
+  std::vector<quint64> line_;     // the row at hand, reduced across
+  std::vector<quint64> current_;  // the sums of the target row being filled
+  std::vector<quint64> next_;     // and of the one below it
   int sourceRow_ = 0;
   int targetRow_ = 0;
 };
@@ -83,7 +86,7 @@ QSize DecodedSize(const QSize& size, const QSize& bound);
 // `bound`. Null for a null image.
 QImage ReducedImage(const QImage& image, const QSize& bound);
 
-QImage DecodeJpeg(CPictureInput& input, const QSize& bound);
+QImage DecodeJpeg(CPictureInput& input, const PictureSizes& sizes);
 QImage DecodePng(CPictureInput& input, const QSize& bound);
 // Through Qt's own reader, which reads from a device.
 QImage DecodeBmp(QIODevice& device, const QSize& bound);

@@ -1,6 +1,6 @@
 // JPEG through libjpeg-turbo, decoded at the smallest of its fast scales (1/8, 1/4, 1/2, 1/1)
-// that is still at least the size the picture is kept at, then averaged down to that size as
-// the rows arrive.
+// that still fills the box the picture is drawn into now, then averaged down as the rows
+// arrive wherever that is larger than the largest box it may be kept at.
 
 #include <csetjmp>
 #include <cstdio>
@@ -87,7 +87,7 @@ struct JpegJob {
   SourceManager Source{};
   jpeg_progress_mgr ProgressMonitor{};
   bool Created = false;
-  QSize Bound;
+  PictureSizes Sizes;
   QImage Result;
   std::vector<uchar> Line;
   std::vector<quint32> Pixels;
@@ -132,15 +132,22 @@ bool RunJpeg(JpegJob& job) {
 
   jpeg_read_header(&info, TRUE);
   const QSize size(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
-  QSize target = DecodedSize(size, job.Bound);
-  if (target.isEmpty()) return false;
+  const QSize largest = DecodedSize(size, job.Sizes.Largest);
+  if (largest.isEmpty()) return false;
+  // Most of the time goes into reading the coded data, whatever the scale; what the scale
+  // saves is the work on every pixel made. The scale is chosen for the box the picture is
+  // drawn into now, not the largest it might ever be: a panel enlarged later is drawn from
+  // this picture scaled up, while every picture shown costs only what its panel needs.
+  const QSize wanted = job.Sizes.Shown.isEmpty()
+                           ? largest
+                           : platform::ReducedToFit(size, job.Sizes.Shown).boundedTo(largest);
 
-  // The smallest fast scale that still covers the size kept.
+  // The smallest fast scale that still covers it.
   int eighths = 8;
   for (int m : {1, 2, 4}) {
     const qint64 w = (qint64(size.width()) * m + 7) / 8;
     const qint64 h = (qint64(size.height()) * m + 7) / 8;
-    if (w >= target.width() && h >= target.height()) {
+    if (w >= wanted.width() && h >= wanted.height()) {
       eighths = m;
       break;
     }
@@ -152,7 +159,7 @@ bool RunJpeg(JpegJob& job) {
 
   jpeg_start_decompress(&info);
   const QSize decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-  target = target.boundedTo(decoded);
+  const QSize target = platform::ReducedToFit(decoded, job.Sizes.Largest);
   job.Result = QImage(target, QImage::Format_RGB32);
   if (job.Result.isNull()) return false;
   const bool reduce = target != decoded;
@@ -177,14 +184,14 @@ bool RunJpeg(JpegJob& job) {
 
 }  // namespace
 
-QImage DecodeJpeg(CPictureInput& input, const QSize& bound) {
+QImage DecodeJpeg(CPictureInput& input, const PictureSizes& sizes) {
   auto job = std::make_unique<JpegJob>();
   job->Info.err = jpeg_std_error(&job->Error.Manager);
   job->Error.Manager.error_exit = Fail;
   job->Error.Manager.emit_message = EmitMessage;
   job->Error.Manager.output_message = OutputMessage;
   job->Source.Input = &input;
-  job->Bound = bound;
+  job->Sizes = sizes;
   const bool decoded = RunJpeg(*job);
   if (job->Created) jpeg_destroy_decompress(&job->Info);
   return decoded ? std::move(job->Result) : QImage();

@@ -101,12 +101,29 @@ int OpenPictureFile(const QString& path) {
 
 namespace {
 
-// Weights are fixed-point fractions of one target pixel.
-constexpr int kWeightBits = 14;
+// Weights are fractions of one target pixel in 1/256. The four channels of a pixel are worked
+// on together, each in 16 bits of one 64-bit word: a channel (at most 255) times the weights
+// of one target pixel (adding up to 256) never passes 65,280, so no channel spills into the
+// next.
+constexpr int kWeightBits = 8;
 constexpr quint32 kOne = quint32(1) << kWeightBits;
-// A row reduced across keeps 8 fraction bits per channel, so that the sums down the column
-// (at most 255 × 256 × kOne) still fit in 32 bits.
-constexpr int kLineShift = kWeightBits - 8;
+constexpr quint64 kLanes = 0x00FF00FF00FF00FFull;
+constexpr quint64 kHalf = 0x0080008000800080ull;
+
+// The four bytes of a pixel, each in its own 16 bits.
+inline quint64 Spread(quint32 pixel) {
+  quint64 v = pixel;
+  v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+  return (v | (v << 8)) & kLanes;
+}
+
+// Sums of weighted channels back to 8 bits each, rounded.
+inline quint64 Rounded(quint64 sums) { return ((sums + kHalf) >> kWeightBits) & kLanes; }
+
+inline quint32 Pack(quint64 lanes) {
+  lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<quint32>(lanes | (lanes >> 16));
+}
 
 }  // namespace
 
@@ -133,9 +150,11 @@ std::vector<CRowReducer::Span> CRowReducer::Spans(int from, int to) {
 }
 
 CRowReducer::CRowReducer(const QSize& from, QImage& into)
-    : into_(into), columns_(Spans(from.width(), into.width())), rows_(Spans(from.height(), into.height())) {
+    : into_(into),
+      columns_(Spans(from.width(), into.width())),
+      rows_(Spans(from.height(), into.height())) {
   // One spare pixel at the end takes the zero weight of the last source pixel's "next".
-  const std::size_t width = static_cast<std::size_t>(into.width() + 1) * 4;
+  const std::size_t width = static_cast<std::size_t>(into.width()) + 1;
   line_.assign(width, 0);
   current_.assign(width, 0);
   next_.assign(width, 0);
@@ -143,23 +162,27 @@ CRowReducer::CRowReducer(const QSize& from, QImage& into)
 
 void CRowReducer::AddRow(const quint32* row) {
   if (sourceRow_ >= static_cast<int>(rows_.size())) return;
-  std::fill(line_.begin(), line_.end(), 0);
-  quint32* line = line_.data();
+  // Source pixels arrive in order and each target pixel takes a run of them, so the sums of
+  // the target pixel at hand and of the next one stay in registers until it is complete.
+  quint64* line = line_.data();
+  const Span* span = columns_.data();
   const std::size_t width = columns_.size();
+  int target = 0;
+  quint64 sum = 0;
+  quint64 spill = 0;
   for (std::size_t i = 0; i < width; ++i) {
-    const quint32 p = row[i];
-    const Span& s = columns_[i];
-    quint32* here = line + static_cast<std::size_t>(s.First) * 4;
-    const quint32 c0 = p & 0xFF, c1 = (p >> 8) & 0xFF, c2 = (p >> 16) & 0xFF, c3 = p >> 24;
-    here[0] += c0 * s.Here;
-    here[1] += c1 * s.Here;
-    here[2] += c2 * s.Here;
-    here[3] += c3 * s.Here;
-    here[4] += c0 * s.Next;
-    here[5] += c1 * s.Next;
-    here[6] += c2 * s.Next;
-    here[7] += c3 * s.Next;
+    if (span[i].First != target) {
+      line[target] = sum;
+      sum = spill;
+      spill = 0;
+      target = span[i].First;
+    }
+    const quint64 p = Spread(row[i]);
+    sum += p * span[i].Here;
+    spill += p * span[i].Next;
   }
+  line[target] = sum;
+  line[target + 1] = spill;
 
   const Span& r = rows_[static_cast<std::size_t>(sourceRow_)];
   if (r.First != targetRow_) {
@@ -169,12 +192,14 @@ void CRowReducer::AddRow(const quint32* row) {
     targetRow_ = r.First;
   }
   const std::size_t count = line_.size();
-  quint32* current = current_.data();
-  quint32* next = next_.data();
+  quint64* current = current_.data();
+  quint64* next = next_.data();
+  const quint64 here = r.Here;
+  const quint64 below = r.Next;
   for (std::size_t k = 0; k < count; ++k) {
-    const quint32 v = (line[k] + (1u << (kLineShift - 1))) >> kLineShift;
-    current[k] += v * r.Here;
-    next[k] += v * r.Next;
+    const quint64 v = Rounded(line[k]);
+    current[k] += v * here;
+    next[k] += v * below;
   }
   if (++sourceRow_ == static_cast<int>(rows_.size())) Emit();
 }
@@ -183,19 +208,20 @@ void CRowReducer::Emit() {
   if (targetRow_ >= into_.height()) return;
   auto* out = reinterpret_cast<quint32*>(into_.scanLine(targetRow_));
   const bool premultiplied = into_.format() == QImage::Format_ARGB32_Premultiplied;
-  constexpr int shift = kWeightBits + 8;
-  constexpr quint32 half = quint32(1) << (shift - 1);
-  const quint32* sums = current_.data();
-  for (int x = 0; x < into_.width(); ++x, sums += 4) {
-    quint32 c[4];
-    for (int k = 0; k < 4; ++k) c[k] = std::min<quint32>((sums[k] + half) >> shift, 255);
+  const quint64* sums = current_.data();
+  for (int x = 0; x < into_.width(); ++x) {
+    quint32 pixel = Pack(Rounded(sums[x]));
     if (premultiplied) {
       // Rounding may lift a colour a step above its alpha, which premultiplied pixels forbid.
-      for (int k = 0; k < 3; ++k) c[k] = std::min(c[k], c[3]);
+      const quint32 alpha = pixel >> 24;
+      const quint32 b = std::min(pixel & 0xFF, alpha);
+      const quint32 g = std::min((pixel >> 8) & 0xFF, alpha);
+      const quint32 red = std::min((pixel >> 16) & 0xFF, alpha);
+      pixel = (alpha << 24) | (red << 16) | (g << 8) | b;
     } else {
-      c[3] = 0xFF;
+      pixel |= 0xFF000000u;
     }
-    out[x] = c[0] | (c[1] << 8) | (c[2] << 16) | (c[3] << 24);
+    out[x] = pixel;
   }
 }
 

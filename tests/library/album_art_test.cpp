@@ -163,6 +163,7 @@ class FakeView : public IAlbumArtView {
   QSize ClientSize() const override { return client; }
   int Margin() const override { return 8; }
   QSize LargestPicture() const override { return largest; }
+  QSize PictureBox() const override { return client - QSize(8, 8); }
   void ShowImage(const QImage& picture, const QSize& size) override {
     visible = true;
     shownSize = size;
@@ -180,14 +181,14 @@ class FakeView : public IAlbumArtView {
 class CountingReader : public platform::IPictureReader {
  public:
   QImage ReadPicture(const QString& path, platform::PictureFormat format,
-                     const QSize& bound) override {
+                     const platform::PictureSizes& sizes) override {
     reads << QFileInfo(path).fileName();
     if (beforeRead) beforeRead(path);
-    return platform::PictureReader().ReadPicture(path, format, bound);
+    return platform::PictureReader().ReadPicture(path, format, sizes);
   }
-  QImage ReadEmbeddedPicture(const QString& path, const QSize& bound) override {
+  QImage ReadEmbeddedPicture(const QString& path, const platform::PictureSizes& sizes) override {
     reads << "tags of " + QFileInfo(path).fileName();
-    return platform::PictureReader().ReadEmbeddedPicture(path, bound);
+    return platform::PictureReader().ReadEmbeddedPicture(path, sizes);
   }
   QStringList reads;
   std::function<void(const QString&)> beforeRead;

@@ -61,6 +61,7 @@ struct DecodeCase {
   QSize bound;
   QSize want;
   int tolerance;
+  QSize shown = {};  // the box drawn into now
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.label; }
@@ -72,14 +73,15 @@ TEST_P(Decode, TheWholePictureComesOutReducedToTheBound) {
   TempDir dir;
   const QByteArray bytes = c.make(Quarters(c.size));
   const QString path = dir.write("picture", bytes);
-  const QImage image = PictureReader().ReadPicture(path, c.format, c.bound);
+  const platform::PictureSizes sizes(c.bound, c.shown);
+  const QImage image = PictureReader().ReadPicture(path, c.format, sizes);
   ASSERT_EQ(image.size(), c.want);
   QString why;
   EXPECT_TRUE(HasQuarters(image, c.tolerance, &why)) << why.toStdString();
   EXPECT_TRUE(image.format() == QImage::Format_RGB32 ||
               image.format() == QImage::Format_ARGB32_Premultiplied);
   // The same bytes held in memory (as tags hold them) decode alike.
-  const QImage fromBytes = platform::DecodePictureBytes(bytes, c.bound);
+  const QImage fromBytes = platform::DecodePictureBytes(bytes, sizes);
   EXPECT_EQ(fromBytes, image);
 }
 
@@ -95,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                    PictureFormat::Jpeg, {1200, 800}, {500, 500}, {500, 333}, 24},
         DecodeCase{"jpeg at an eighth exactly", [](const QImage& i) { return JpegBytes(i); },
                    PictureFormat::Jpeg, {1600, 800}, {200, 200}, {200, 100}, 24},
+        // The box drawn into now asks for less than the largest: 1/8 of 1600 × 800 fills it.
+        DecodeCase{"jpeg at the scale its box needs", [](const QImage& i) { return JpegBytes(i); },
+                   PictureFormat::Jpeg, {1600, 800}, {2000, 2000}, {200, 100}, 24, {150, 100}},
+        DecodeCase{"jpeg box larger than the largest", [](const QImage& i) { return JpegBytes(i); },
+                   PictureFormat::Jpeg, {1600, 800}, {300, 300}, {300, 150}, 24, {1000, 1000}},
         DecodeCase{"jpeg progressive",
                    [](const QImage& i) { return JpegBytes(i, JpegKind::Progressive); },
                    PictureFormat::Jpeg, {400, 300}, {200, 200}, {200, 150}, 24},
@@ -231,7 +238,7 @@ TEST_P(TagPictures, TheFrontCoverIsTakenElseTheFirstPicture) {
   const QString path = dir.file(c.name);
 
   ASSERT_TRUE(c.write(path, {{4, back}, {3, front}}));
-  QImage got = PictureReader().ReadEmbeddedPicture(path, {100, 100});
+  QImage got = PictureReader().ReadEmbeddedPicture(path, QSize(100, 100));
   EXPECT_EQ(got.size(), QSize(100, 50));
   QString why;
   EXPECT_TRUE(HasQuarters(got, 24, &why)) << why.toStdString();
