@@ -303,6 +303,17 @@ TEST_F(AlbumArtTest, AnotherTrackOfTheSameAlbumReadsNothing) {
   EXPECT_EQ(art_.ShownPicturePath(), dir_.file("B/cover.jpg"));
 }
 
+TEST_F(AlbumArtTest, TheHookHearsOfEveryPictureShownOrTakenAway) {
+  Picture("A/cover.jpg");
+  QStringList heard;
+  art_.SetShownPictureHook([&] { heard << QFileInfo(art_.ShownPicturePath()).fileName(); });
+  Open(dir_.file("A/01.mp3"));
+  Open(dir_.file("A/02.mp3"));  // the same picture: nothing changes
+  QDir().mkpath(dir_.file("B"));
+  Open(dir_.file("B/01.mp3"));
+  EXPECT_EQ(heard, (QStringList{"cover.jpg", ""}));
+}
+
 TEST_F(AlbumArtTest, NoPictureHidesTheImageAndTheNextPictureIsLoaded) {
   Picture("A/cover.jpg");
   Open(dir_.file("A/01.mp3"), dir_.file("A/a.m3u"));
