@@ -1,4 +1,4 @@
-// Showing album art. A 6000 × 4000 photograph-like JPEG (made here, about 9 MB at quality 90)
+// Showing album art. A 6000 × 4000 photograph-like JPEG (made here, about 6.5 MB at quality 90)
 // is the Folder.jpg of an album; the album-art panel of the main window, on a 1920 × 1080
 // screen, shows it:
 //   BM_ShowMemory      once, first in the process: how much the process grew at its peak and
