@@ -24,6 +24,8 @@
 #include "app/playback_frame.h"
 #include "app/settings_host.h"
 #include "app/timer_wiring.h"
+#include "library/album_art.h"
+#include "library/album_art_panel.h"
 #include "library/file_music_lists.h"
 #include "library/playlist.h"
 #include "library/playlist_save.h"
@@ -111,8 +113,8 @@ class CWindowListFiles final : public IListFiles {
   CListFiles files_;
 };
 
-// The window's own parts an open reaches: the file page, the search and the timers. The
-// album-art copy joins when it exists; until then it does nothing.
+// The window's own parts an open reaches: the file page, the search, the timers and the
+// album-art copy.
 class CWindowOpenerParts final : public IOpenerHooks {
  public:
   explicit CWindowOpenerParts(TMainForm& form) : form_(form) {}
@@ -122,12 +124,35 @@ class CWindowOpenerParts final : public IOpenerHooks {
   void MergeTimers(const TimerList& timers, bool append) override {
     form_.Scheduler().MergeTimers(timers, append);
   }
-  void CopyPicturesToTrackFolder(const QStringList&, bool) override {}
+  void CopyPicturesToTrackFolder(const QStringList& pictures, bool asFolderJpg) override {
+    form_.AlbumArt().CopyPicturesToTrackFolder(pictures, asFolderJpg);
+  }
   void ShowFilePage() override { form_.ui.PageControl->setCurrentWidget(form_.ui.MusicTS); }
   QString PlayerMediaName() override {
     CPlaybackFrame* playback = form_.PlaybackFrame();
     return playback ? playback->Player().PlayerMediaName() : QString();
   }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the album art reads of the window: the player's open file, the lists and the option.
+class CWindowAlbumArtHost final : public IAlbumArtHost {
+ public:
+  explicit CWindowAlbumArtHost(TMainForm& form) : form_(form) {}
+  QString OpenedFile() const override {
+    CPlaybackFrame* playback = form_.PlaybackFrame();
+    return playback ? playback->Player().OpenedFile() : QString();
+  }
+  QString CurrentAlbumPath() const override { return form_.Lists()->CurrentAlbumPath; }
+  QString CurrentTrack() const override {
+    const CFileMusicLists& lists = *form_.Lists();
+    return lists.MusicIndex >= 0 && lists.MusicIndex < lists.MusicList.size()
+               ? lists.MusicList[lists.MusicIndex]
+               : QString();
+  }
+  bool CopyFolderJpeg() const override { return form_.settings.CopyFolderJpeg; }
 
  private:
   TMainForm& form_;
@@ -244,6 +269,13 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent) : QMainWindow(parent)
                                             *timerPageHooks_);
   if (playbackFrame_) playbackFrame_->Transport().SetWaitingTimers(scheduler_.get());
 
+  // The album art follows every track opened.
+  albumArtHost_ = std::make_unique<CWindowAlbumArtHost>(*this);
+  albumArtPanel_ = std::make_unique<CAlbumArtPanel>(
+      AlbumArtWidgets{ui.AlbumArtPanel, ui.Image, ui.FileLB, ui.MusicLB}, ui.Scale(8));
+  albumArt_ = std::make_unique<CAlbumArt>(*albumArtHost_, *albumArtPanel_);
+  if (playbackFrame_) playbackFrame_->Transport().SetAlbumArtHook([this] { albumArt_->ShowAlbumArt(); });
+
   ConnectComponents();
 }
 
@@ -257,8 +289,11 @@ OpenerHooks TMainForm::OpenerWiring() {
 }
 
 TMainForm::~TMainForm() {
-  // The transport outlives the scheduler it waits on.
-  if (playbackFrame_) playbackFrame_->Transport().SetWaitingTimers(nullptr);
+  // The transport outlives the scheduler it waits on and the album art it shows.
+  if (playbackFrame_) {
+    playbackFrame_->Transport().SetWaitingTimers(nullptr);
+    playbackFrame_->Transport().SetAlbumArtHook(nullptr);
+  }
 }
 
 void TMainForm::SetProgressWindows(TProcessForm* process, TExportForm* exporter) {
@@ -529,6 +564,7 @@ void TMainForm::FinalizeMainWindow() {
   }
   // A search still running is stopped and its worker ended before the lists it reads go.
   search_->Finalize();
+  albumArt_->FreeArtBitmap();
   parts_.Playback->Finalize();
   finalized_ = true;
 }
@@ -545,7 +581,10 @@ void TMainForm::FormResize() {
 
 void TMainForm::Splitter1Moved() { DrawAlbumArt(); }
 void TMainForm::Splitter2Moved() { DrawAlbumArt(); }
-void TMainForm::DrawAlbumArt() {}
+void TMainForm::DrawAlbumArt() {
+  // Resizes arrive while the window is being built, before the album art exists.
+  if (albumArt_) albumArt_->DrawAlbumArt();
+}
 
 bool TMainForm::event(QEvent* e) {
   using platform::AppEvent;

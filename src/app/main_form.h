@@ -22,7 +22,10 @@
 #include "settings/settings_store.h"
 #include "timers/timer_list.h"
 
+class CAlbumArt;
+class CAlbumArtPanel;
 class CFileMusicLists;
+class IAlbumArtHost;
 class CSearchPage;
 class CShellCommands;
 class COptionPages;
@@ -105,6 +108,8 @@ class TMainForm : public QMainWindow {
   // Redraws the album art after the panel changed its size. Nothing is drawn until album art
   // is shown.
   void DrawAlbumArt();
+  // The album art above the music list (ShownPicturePath: the picture file shown now).
+  CAlbumArt& AlbumArt() { return *albumArt_; }
 
   TMainFormUi ui;
   Settings settings;
@@ -170,6 +175,9 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CTimerScheduler> scheduler_;
   std::unique_ptr<ITimerPageHooks> timerPageHooks_;
   std::unique_ptr<CTimerPage> timerPage_;
+  std::unique_ptr<IAlbumArtHost> albumArtHost_;
+  std::unique_ptr<CAlbumArtPanel> albumArtPanel_;
+  std::unique_ptr<CAlbumArt> albumArt_;
   platform::SessionWatcher* session_ = nullptr;
   TProcessForm* processForm_ = nullptr;
   TExportForm* exportForm_ = nullptr;

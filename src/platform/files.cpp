@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "platform/dir_enum.h"
 
@@ -74,12 +76,13 @@ bool WriteAll(int fd, const char* data, qint64 size) {
   return true;
 }
 
-}  // namespace
-
-bool WriteWholeFile(const QString& path, const char* data, qint64 size) {
-  if (path.isEmpty() || size < 0 || (size > 0 && data == nullptr)) return false;
-  // By the name's bytes, like every other file-system call. A link is written through: the
-  // file it leads to is replaced and the link stays.
+// Replaces the contents of `path` with what `fill` writes to the descriptor it is given. The
+// bytes go to a hidden file beside the target, renamed over it once complete and on disk, so a
+// crash, a kill or a full disk leaves either the old file or the new one. A link is written
+// through: the file it leads to is replaced and the link stays. The new file keeps the mode of
+// the one it replaces.
+bool ReplaceFileContents(const QString& path, const std::function<bool(int fd)>& fill) {
+  if (path.isEmpty()) return false;
   QByteArray target = EncodeFileName(path);
   if (char* real = ::realpath(target.constData(), nullptr)) {
     struct stat link;
@@ -90,7 +93,6 @@ bool WriteWholeFile(const QString& path, const char* data, qint64 size) {
   const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash > 0 ? slash : 1);
   const QByteArray name = target.mid(slash + 1);
   if (name.isEmpty()) return false;
-  // The new contents go to a hidden file beside the target, renamed over it once complete.
   QByteArray temporary = folder + (folder.endsWith('/') ? "." : "/.") + name + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
@@ -98,13 +100,42 @@ bool WriteWholeFile(const QString& path, const char* data, qint64 size) {
   const mode_t mode = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)
                           ? (old.st_mode & 07777)
                           : NewFileMode();
-  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, mode) == 0 && fill(fd) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
     ::unlink(temporary.constData());
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const QString& path, const char* data, qint64 size) {
+  if (size < 0 || (size > 0 && data == nullptr)) return false;
+  return ReplaceFileContents(path, [data, size](int fd) { return WriteAll(fd, data, size); });
+}
+
+bool CopyFileReplacing(const QString& source, const QString& target) {
+  // Only a regular file is copied; opening a FIFO would wait for a writer.
+  const int in = ::open(EncodeFileName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat info;
+  bool copied = false;
+  if (::fstat(in, &info) == 0 && S_ISREG(info.st_mode)) {
+    copied = ReplaceFileContents(target, [in](int out) {
+      std::vector<char> buffer(1 << 16);
+      for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteAll(out, buffer.data(), got)) return false;
+      }
+    });
+  }
+  ::close(in);
+  return copied;
 }
 
 namespace {

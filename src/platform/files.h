@@ -23,6 +23,12 @@ inline bool WriteWholeFile(const QString& path, const QByteArray& data) {
   return WriteWholeFile(path, data.constData(), data.size());
 }
 
+// Copies the regular file `source` over `target` the same way: the copy is made under a
+// temporary name beside the target and renamed over it once complete, so an existing target is
+// replaced only by a whole copy. False (the old target whole) when the source cannot be read or
+// the copy cannot be written.
+bool CopyFileReplacing(const QString& source, const QString& target);
+
 // True only for an existing file (or a link to one); false for folders and missing paths.
 bool FileExists(const QString& path);
 // True for an existing folder (or a link to one).
