@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QThread>
 #include <algorithm>
@@ -28,13 +29,17 @@ namespace {
 class Answers final : public IExportDialogs, public IExportFolderDialog {
  public:
   bool ConfirmCancel(QWidget*, const QString&) override { return false; }
-  void ShowTotals(QWidget*, const QString& text) override { totals = text; }
+  void ShowTotals(QWidget*, const QString& text) override {
+    totals = text;
+    if (loop) loop->quit();
+  }
   bool SelectFolder(QWidget*, const QString&, const QString&, QString& folder) override {
     folder = target;
     return true;
   }
   QString totals;
   QString target;
+  QEventLoop* loop = nullptr;
 };
 
 QStringList Playlists(qsizetype count) {
@@ -81,11 +86,12 @@ void Run(benchmark::State& state, int sizeOnly) {
     answers.totals.clear();
     QElapsedTimer clock;
     clock.start();
+    // The window's thread waits in its event loop, as in the program, until the totals box.
+    QEventLoop loop;
+    answers.loop = &loop;
     commands.StartExport(sizeOnly);
-    while (answers.totals.isEmpty()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QThread::usleep(100);
-    }
+    if (answers.totals.isEmpty()) loop.exec();
+    answers.loop = nullptr;
     seconds = clock.nsecsElapsed() / 1e9;
     // Let the window hide and the worker end before the next run.
     while (form.isVisible()) QCoreApplication::processEvents();

@@ -162,6 +162,8 @@ void CExportThread::CopyTransferFiles() {
     ShowCopying(copy.Path);
     if (!WritePlaylistCopy(copy, guard)) ++FailedCount;
   }
+  // Each copy reaches the device on the finisher's thread while the next one is made.
+  CCopyFinisher finisher;
   for (qsizetype k = 0; !stopped && k < lists_.Sources.size(); ++k) {
     WaitWhilePaused();
     if (Terminated()) break;
@@ -174,13 +176,17 @@ void CExportThread::CopyTransferFiles() {
       const QString folder = TransferSourceFolder(target);
       FileCopyResult result = FileCopyResult::Failed;
       if (guard.FolderInside(folder) && platform::ForceDirectories(folder) && guard.Inside(target)) {
-        result = CopyFileReplacing(source.Path, target, [&](qint64 copied) {
-          WaitWhilePaused();
-          if (Terminated()) return false;
-          SetProgressPosition((CopiedBytes + copied) / 1024);
-          UpdateTransferWindow(false);
-          return true;
-        });
+        PendingCopy pending;
+        result = CopyToTemporary(source.Path, target,
+                                 [&](qint64 copied) {
+                                   WaitWhilePaused();
+                                   if (Terminated()) return false;
+                                   SetProgressPosition((CopiedBytes + copied) / 1024);
+                                   UpdateTransferWindow(false);
+                                   return true;
+                                 },
+                                 pending);
+        if (result == FileCopyResult::Copied) finisher.Submit(std::move(pending));
       }
       if (result == FileCopyResult::Stopped) break;
       if (result == FileCopyResult::Failed) ++FailedCount;
@@ -188,6 +194,8 @@ void CExportThread::CopyTransferFiles() {
     CopiedBytes += source.Size;
     SetProgressPosition(CopiedBytes / 1024);
   }
+  finisher.Drain();
+  FailedCount += finisher.Failures();
   // What was written reaches the device before the run reports its end, so the card can be
   // taken out as soon as the totals are shown (or the window has closed after a cancel).
   if (platform::KindOfPath(TargetFolder) == platform::PathKind::Folder) FlushFileSystem(TargetFolder);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/dir_enum.h"
 #include "platform/files.h"
@@ -53,6 +55,11 @@ class Fd {
     const int fd = fd_;
     fd_ = -1;
     return fd < 0 || ::close(fd) == 0;
+  }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
   }
 
  private:
@@ -103,8 +110,8 @@ qint64 CopyPiece(int in, int out, qint64 want, bool& inKernel, std::unique_ptr<c
 
 }  // namespace
 
-FileCopyResult CopyFileReplacing(const QString& source, const QString& target,
-                                 const std::function<bool(qint64)>& between) {
+FileCopyResult CopyToTemporary(const QString& source, const QString& target,
+                               const std::function<bool(qint64)>& between, PendingCopy& pending) {
   Fd in(::open(platform::EncodeFileName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info;
   if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -123,12 +130,8 @@ FileCopyResult CopyFileReplacing(const QString& source, const QString& target,
     return result;
   };
   if (::fchmod(out.get(), NewFileMode()) != 0 && errno != EPERM) return fail(FileCopyResult::Failed);
-  // The whole size is claimed first where the file system can: a file that cannot fit (or is
-  // too large for the card's file system) fails at once instead of after most of its bytes.
-  const qint64 size = static_cast<qint64>(info.st_size);
-  if (size > 0 && ::fallocate(out.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS && errno != EINTR)
-    return fail(FileCopyResult::Failed);
+  // No room is claimed ahead (fallocate): the extents it leaves have to be converted as they
+  // are written, which slows the copy down, and the room was checked before the run.
 
   bool inKernel = true;
   std::unique_ptr<char[]> buffer;
@@ -137,20 +140,103 @@ FileCopyResult CopyFileReplacing(const QString& source, const QString& target,
     const qint64 n = CopyPiece(in.get(), out.get(), kPiece, inKernel, buffer);
     if (n < 0) return fail(FileCopyResult::Failed);
     if (n == 0) break;
-    // The device starts writing this piece now, while the next one is read, so the wait for
-    // the whole file below is short.
-    ::sync_file_range(out.get(), copied, n, SYNC_FILE_RANGE_WRITE);
     copied += n;
     if (between && !between(copied)) return fail(FileCopyResult::Stopped);
   }
-  // A source that shrank leaves room claimed beyond its end.
-  if (copied < size && ::ftruncate(out.get(), copied) != 0) return fail(FileCopyResult::Failed);
-  if (::fdatasync(out.get()) != 0 || !out.Close()) return fail(FileCopyResult::Failed);
-  if (::rename(temporary.constData(), name.constData()) != 0) {
-    ::unlink(temporary.constData());
-    return FileCopyResult::Failed;
-  }
+  pending.Fd = out.Release();
+  pending.Temporary = temporary;
+  pending.Target = name;
+  pending.Size = copied;
   return FileCopyResult::Copied;
+}
+
+bool CompleteCopy(PendingCopy& pending) {
+  Fd out(pending.Fd);
+  pending.Fd = -1;
+  const bool whole = ::fdatasync(out.get()) == 0;
+  if (!out.Close() || !whole || ::rename(pending.Temporary.constData(), pending.Target.constData()) != 0) {
+    ::unlink(pending.Temporary.constData());
+    return false;
+  }
+  return true;
+}
+
+FileCopyResult CopyFileReplacing(const QString& source, const QString& target,
+                                 const std::function<bool(qint64)>& between) {
+  PendingCopy pending;
+  const FileCopyResult result = CopyToTemporary(source, target, between, pending);
+  if (result != FileCopyResult::Copied) return result;
+  return CompleteCopy(pending) ? FileCopyResult::Copied : FileCopyResult::Failed;
+}
+
+CCopyFinisher::CCopyFinisher(qint64 limitBytes)
+    : limit_(std::max<qint64>(limitBytes, 1)), thread_([this] { Run(); }) {}
+
+CCopyFinisher::~CCopyFinisher() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void CCopyFinisher::Submit(PendingCopy pending) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() || waitingBytes_ < limit_; });
+  waitingBytes_ += pending.Size;
+  queue_.push_back(std::move(pending));
+  changed_.notify_all();
+}
+
+void CCopyFinisher::Drain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void CCopyFinisher::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // asked to quit with nothing left
+    std::deque<PendingCopy> group;
+    group.swap(queue_);
+    busy_ = true;
+    lock.unlock();
+    Complete(group);
+    lock.lock();
+    for (const PendingCopy& done : group) waitingBytes_ -= done.Size;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+void CCopyFinisher::Complete(std::deque<PendingCopy>& group) {
+  // One flush for each file system the group writes to.
+  std::vector<dev_t> flushed;
+  bool allFlushed = true;
+  for (const PendingCopy& copy : group) {
+    struct stat info;
+    if (::fstat(copy.Fd, &info) != 0) {
+      allFlushed = false;
+      continue;
+    }
+    if (std::find(flushed.begin(), flushed.end(), info.st_dev) != flushed.end()) continue;
+    flushed.push_back(info.st_dev);
+    if (::syncfs(copy.Fd) != 0) allFlushed = false;
+  }
+  for (PendingCopy& copy : group) {
+    bool named = false;
+    if (allFlushed) {
+      Fd out(copy.Fd);
+      named = out.Close() && ::rename(copy.Temporary.constData(), copy.Target.constData()) == 0;
+      if (!named) ::unlink(copy.Temporary.constData());
+    } else {
+      named = CompleteCopy(copy);
+    }
+    copy.Fd = -1;
+    if (!named) ++failures_;
+  }
 }
 
 bool IsSameFile(const QString& a, const QString& b) {
