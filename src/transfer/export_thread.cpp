@@ -126,7 +126,7 @@ bool CExportThread::EnoughRoom() {
   qint64 blockSize = 0;
   // A file system that does not tell its room is tried; each write then reports for itself.
   if (!FreeSpaceOf(TargetFolder, freeBytes, blockSize)) return true;
-  return TransferSpaceNeeded(lists_, blockSize) <= freeBytes;
+  return TransferSpaceNeeded(lists_, blockSize, CCopyFinisher::kDefaultLimit) <= freeBytes;
 }
 
 void CExportThread::ShowCopying(const QString& path) {
@@ -138,13 +138,17 @@ void CExportThread::SetProgressPosition(qint64 kibibytes) {
   ProgressPosition = std::min(BarValue(kibibytes), ProgressMax);
 }
 
-bool CExportThread::WritePlaylistCopy(const PlaylistCopy& copy, CTargetGuard& guard) {
+bool CExportThread::WritePlaylistCopy(const PlaylistCopy& copy, CTargetGuard& guard,
+                                      CCopyFinisher& finisher) {
   if (copy.Kind == PlaylistCopyKind::SameFile) return true;  // the playlist itself: kept
   if (copy.Kind == PlaylistCopyKind::Outside) return false;
   const QString folder = TransferSourceFolder(copy.Path);
   if (!guard.FolderInside(folder) || !platform::ForceDirectories(folder) || !guard.Inside(copy.Path))
     return false;
-  return platform::WriteWholeFile(copy.Path, copy.Bytes);
+  PendingCopy pending;
+  if (WriteToTemporary(copy.Bytes, copy.Path, pending) != FileCopyResult::Copied) return false;
+  finisher.Submit(std::move(pending));
+  return true;
 }
 
 void CExportThread::CopyTransferFiles() {
@@ -153,6 +157,8 @@ void CExportThread::CopyTransferFiles() {
   // Checked again as the folders are made: the disk may have changed since planning.
   CTargetGuard guard(TargetFolder);
   bool stopped = false;
+  // Each copy reaches the device on the finisher's thread while the next one is made.
+  CCopyFinisher finisher;
   for (const PlaylistCopy& copy : std::as_const(lists_.PlaylistCopies)) {
     WaitWhilePaused();
     if (Terminated()) {
@@ -160,10 +166,8 @@ void CExportThread::CopyTransferFiles() {
       break;
     }
     ShowCopying(copy.Path);
-    if (!WritePlaylistCopy(copy, guard)) ++FailedCount;
+    if (!WritePlaylistCopy(copy, guard, finisher)) ++FailedCount;
   }
-  // Each copy reaches the device on the finisher's thread while the next one is made.
-  CCopyFinisher finisher;
   for (qsizetype k = 0; !stopped && k < lists_.Sources.size(); ++k) {
     WaitWhilePaused();
     if (Terminated()) break;

@@ -20,6 +20,7 @@
 #include <atomic>
 
 #include "platform/worker_thread.h"
+#include "transfer/file_copy.h"
 #include "transfer/transfer_plan.h"
 
 class QObject;
@@ -76,7 +77,8 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   // The steps of Execute, on the worker thread.
   bool PlanTransfer();
   void CopyTransferFiles();
-  bool WritePlaylistCopy(const PlaylistCopy& copy, CTargetGuard& guard);
+  // Hands a playlist copy to `finisher`; false when it cannot be written.
+  bool WritePlaylistCopy(const PlaylistCopy& copy, CTargetGuard& guard, CCopyFinisher& finisher);
   // Shows the state in the window. Without `force`, at most one update per kUpdateInterval,
   // since a run of many small steps would otherwise spend its time waiting for the window.
   void UpdateTransferWindow(bool force = true);

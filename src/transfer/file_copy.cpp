@@ -56,6 +56,10 @@ class Fd {
     fd_ = -1;
     return fd < 0 || ::close(fd) == 0;
   }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
   int Release() {
     const int fd = fd_;
     fd_ = -1;
@@ -110,6 +114,26 @@ qint64 CopyPiece(int in, int out, qint64 want, bool& inKernel, std::unique_ptr<c
 
 }  // namespace
 
+namespace {
+
+// A new hidden temporary file beside `target`, with the permissions of a new file.
+bool OpenTemporary(const QString& target, QByteArray& name, QByteArray& temporary, Fd& out) {
+  name = platform::EncodeFileName(target);
+  const qsizetype slash = name.lastIndexOf('/');
+  if (slash < 0 || slash + 1 >= name.size()) return false;
+  temporary = name.left(slash + 1) + '.' + name.mid(slash + 1) + ".XXXXXX";
+  out.Reset(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (out.get() < 0) return false;
+  if (::fchmod(out.get(), NewFileMode()) != 0 && errno != EPERM) {
+    out.Close();
+    ::unlink(temporary.constData());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 FileCopyResult CopyToTemporary(const QString& source, const QString& target,
                                const std::function<bool(qint64)>& between, PendingCopy& pending) {
   Fd in(::open(platform::EncodeFileName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -118,21 +142,17 @@ FileCopyResult CopyToTemporary(const QString& source, const QString& target,
     return FileCopyResult::Failed;
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  const QByteArray name = platform::EncodeFileName(target);
-  const qsizetype slash = name.lastIndexOf('/');
-  if (slash < 0 || slash + 1 >= name.size()) return FileCopyResult::Failed;
-  QByteArray temporary = name.left(slash + 1) + '.' + name.mid(slash + 1) + ".XXXXXX";
-  Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (out.get() < 0) return FileCopyResult::Failed;
+  QByteArray name;
+  QByteArray temporary;
+  Fd out;
+  if (!OpenTemporary(target, name, temporary, out)) return FileCopyResult::Failed;
   auto fail = [&](FileCopyResult result) {
     out.Close();
     ::unlink(temporary.constData());
     return result;
   };
-  if (::fchmod(out.get(), NewFileMode()) != 0 && errno != EPERM) return fail(FileCopyResult::Failed);
   // No room is claimed ahead (fallocate): the extents it leaves have to be converted as they
   // are written, which slows the copy down, and the room was checked before the run.
-
   bool inKernel = true;
   std::unique_ptr<char[]> buffer;
   qint64 copied = 0;
@@ -147,6 +167,24 @@ FileCopyResult CopyToTemporary(const QString& source, const QString& target,
   pending.Temporary = temporary;
   pending.Target = name;
   pending.Size = copied;
+  return FileCopyResult::Copied;
+}
+
+FileCopyResult WriteToTemporary(const QByteArray& bytes, const QString& target,
+                                PendingCopy& pending) {
+  QByteArray name;
+  QByteArray temporary;
+  Fd out;
+  if (!OpenTemporary(target, name, temporary, out)) return FileCopyResult::Failed;
+  if (!WriteAll(out.get(), bytes.constData(), static_cast<size_t>(bytes.size()))) {
+    out.Close();
+    ::unlink(temporary.constData());
+    return FileCopyResult::Failed;
+  }
+  pending.Fd = out.Release();
+  pending.Temporary = temporary;
+  pending.Target = name;
+  pending.Size = bytes.size();
   return FileCopyResult::Copied;
 }
 

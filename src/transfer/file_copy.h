@@ -37,6 +37,9 @@ struct PendingCopy {
 FileCopyResult CopyToTemporary(const QString& source, const QString& target,
                                const std::function<bool(qint64 copied)>& between,
                                PendingCopy& pending);
+// The same for bytes in memory (a playlist copy).
+FileCopyResult WriteToTemporary(const QByteArray& bytes, const QString& target,
+                                PendingCopy& pending);
 // The second half: waits until the bytes are on the device, then gives the file its name.
 // False (and no file left) when the device refused them.
 bool CompleteCopy(PendingCopy& pending);
@@ -56,7 +59,7 @@ class CCopyFinisher {
   CCopyFinisher(const CCopyFinisher&) = delete;
   CCopyFinisher& operator=(const CCopyFinisher&) = delete;
 
-  static constexpr qint64 kDefaultLimit = qint64{256} << 20;
+  static constexpr qint64 kDefaultLimit = qint64{64} << 20;
 
   // Hands over a copy; waits while the waiting copies hold `limitBytes` or more.
   void Submit(PendingCopy pending);

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -277,24 +278,36 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
   return true;
 }
 
-qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize) {
+qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 groupBytes) {
   const qint64 block = std::max<qint64>(blockSize, 1);
   auto blocks = [block](qint64 n) { return n <= 0 ? 0 : (n + block - 1) / block * block; };
-  // Walked in the order of writing: each new file exists in full before the old one it
-  // replaces goes.
-  qint64 used = 0;
-  qint64 peak = 0;
-  auto write = [&](qint64 size, qint64 replaced) {
-    used += blocks(size);
-    peak = std::max(peak, used);
-    used -= blocks(replaced);
-  };
+  // What is written, in the order of writing, with the size of the file each one replaces.
+  std::vector<std::pair<qint64, qint64>> writes;
   for (const PlaylistCopy& copy : lists.PlaylistCopies)
-    if (copy.Kind == PlaylistCopyKind::Write) write(copy.Bytes.size(), ExistingFileSize(copy.Path));
+    if (copy.Kind == PlaylistCopyKind::Write)
+      writes.emplace_back(blocks(copy.Bytes.size()), blocks(ExistingFileSize(copy.Path)));
   for (qsizetype k = 0; k < lists.Sources.size() && k < lists.Targets.size(); ++k) {
     const TransferSource& source = lists.Sources[k];
     if (!source.Copy || IsSameFile(source.Path, lists.Targets[k])) continue;
-    write(source.Size, ExistingFileSize(lists.Targets[k]));
+    writes.emplace_back(blocks(source.Size), blocks(ExistingFileSize(lists.Targets[k])));
+  }
+  qint64 largest = 0;
+  if (groupBytes > 0)
+    for (const auto& w : writes) largest = std::max(largest, w.first);
+  const qint64 window = groupBytes > 0 ? groupBytes + largest : 0;
+  qint64 used = 0;
+  qint64 peak = 0;
+  qint64 written = 0;
+  std::deque<std::pair<qint64, qint64>> unnamed;  // (written when it was made, replaced blocks)
+  for (const auto& [size, replaced] : writes) {
+    used += size;
+    written += size;
+    peak = std::max(peak, used);
+    unnamed.emplace_back(written, replaced);
+    while (!unnamed.empty() && written - unnamed.front().first >= window) {
+      used -= unnamed.front().second;
+      unnamed.pop_front();
+    }
   }
   return peak;
 }

@@ -140,10 +140,11 @@ QByteArray EncodePlaylistCopy(const QStringList& lines, const QString& character
 bool PlanTransfer(const QStringList& entries, const TransferOptions& options, TransferLists& lists,
                   TransferTotals& totals, ITransferPlanProgress* progress = nullptr);
 
-// The room the planned copy takes on a file system whose files take whole blocks of
-// `blockSize` bytes: every file and playlist copy to write, less what the files it replaces
-// free, plus the largest replaced file, which exists beside its new copy until that is whole.
-qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize);
+// The room the planned copy takes at its fullest on a file system whose files take whole
+// blocks of `blockSize` bytes: every file and playlist copy to write, less what the files they
+// replace free. A replaced file is freed only once its new copy is named, which happens after
+// up to `groupBytes` of later copies (and the largest copy) have been written.
+qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 groupBytes = 0);
 
 // The room left for this user on the file system of `folder` (or of its nearest existing
 // parent), with its block size. False when it cannot be told.

@@ -83,6 +83,43 @@ TEST(FileCopy, AFullCardKeepsTheOldFileWholeAndLeavesNoPart) {
   EXPECT_TRUE(FlushFileSystem(card));
 }
 
+TEST(CopyFinisher, NamesEachCopyOnceItIsOnTheDeviceAndCountsTheRefused) {
+  testing_support::TempDir dir;
+  QDir().mkpath(dir.file("out"));
+  QStringList expected;
+  {
+    CCopyFinisher finisher(1);  // a group per copy at most, the worker waiting meanwhile
+    for (int i = 0; i < 5; ++i) {
+      const QString name = QStringLiteral("%1.mp3").arg(i);
+      const QString source = dir.write(name, QByteArray(1000 + i, static_cast<char>('a' + i)));
+      PendingCopy pending;
+      ASSERT_EQ(CopyToTemporary(source, dir.file("out/" + name), {}, pending),
+                FileCopyResult::Copied);
+      finisher.Submit(std::move(pending));
+      expected.append(name);
+    }
+    PendingCopy list;
+    ASSERT_EQ(WriteToTemporary("01.mp3\r\n", dir.file("out/list.m3u"), list),
+              FileCopyResult::Copied);
+    finisher.Submit(std::move(list));
+    expected.append("list.m3u");
+    // A copy whose name is taken by a folder cannot be named.
+    QDir().mkpath(dir.file("out/taken.mp3/inside"));
+    PendingCopy refused;
+    ASSERT_EQ(WriteToTemporary("x", dir.file("out/taken.mp3"), refused), FileCopyResult::Copied);
+    finisher.Submit(std::move(refused));
+    finisher.Drain();
+    EXPECT_EQ(finisher.Failures(), 1);
+  }
+  QStringList files = FilesBelow(dir.file("out"));
+  expected.sort();
+  EXPECT_EQ(files, expected);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(dir.read(QStringLiteral("out/%1.mp3").arg(i)),
+              QByteArray(1000 + i, static_cast<char>('a' + i)));
+  EXPECT_EQ(dir.read("out/list.m3u"), QByteArray("01.mp3\r\n"));
+}
+
 TEST(FileCopy, TellsTheSameFileThroughADifferentName) {
   testing_support::TempDir dir;
   const QString file = dir.write("a/x.mp3", "x");

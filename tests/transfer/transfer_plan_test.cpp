@@ -221,6 +221,8 @@ TEST_F(PlanTest, SpaceNeededCountsWholeBlocksAndWhatReplacedFilesFree) {
   out.write("2.mp3", QByteArray(100, 'y'));
   out.write("list.m3u", QByteArray(10, 'z'));
   EXPECT_EQ(TransferSpaceNeeded(lists, 4096), 2 * 4096);
+  // Named in groups: the old files stay until a group's new copies are on the device.
+  EXPECT_EQ(TransferSpaceNeeded(lists, 4096, 1 << 20), 4 * 4096);
 }
 
 }  // namespace
