@@ -59,7 +59,7 @@ class CCopyFinisher {
   CCopyFinisher(const CCopyFinisher&) = delete;
   CCopyFinisher& operator=(const CCopyFinisher&) = delete;
 
-  static constexpr qint64 kDefaultLimit = qint64{64} << 20;
+  static constexpr qint64 kDefaultLimit = qint64{256} << 20;
 
   // Hands over a copy; waits while the waiting copies hold `limitBytes` or more.
   void Submit(PendingCopy pending);
