@@ -131,7 +131,9 @@ bool CExportThread::EnoughRoom() {
 
 void CExportThread::ShowCopying(const QString& path) {
   StatusText = ShownName(path) + QStringLiteral(" を転送中です・・・");
-  UpdateTransferWindow(false);
+  // The first file shows at once that the copying has begun.
+  UpdateTransferWindow(!copyingShown_);
+  copyingShown_ = true;
 }
 
 void CExportThread::SetProgressPosition(qint64 kibibytes) {

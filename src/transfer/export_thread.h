@@ -97,7 +97,7 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   void ShowCopying(const QString& path);
   void SetProgressPosition(qint64 kibibytes);
 
-  static constexpr qint64 kUpdateInterval = 40;  // ms
+  static constexpr qint64 kUpdateInterval = 100;  // ms
 
   const QStringList& entries_;
   TransferLists& lists_;
@@ -111,6 +111,7 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   int ProgressPosition = 0;
   int ProgressMax = 0;
   QElapsedTimer sinceUpdate_;
+  bool copyingShown_ = false;
 
   QMutex pauseMutex_;
   QWaitCondition resumed_;
