@@ -243,6 +243,36 @@ TEST_F(ExportRun, CancelDeclinedDuringCopyingHoldsTheCopyAndThenGoesOn) {
   EXPECT_EQ(dialogs.totals, QStringList{Totals("80 MB", 41)});
 }
 
+TEST_F(ExportRun, CancelConfirmedDuringCopyingLeavesOnlyWholeFiles) {
+  QByteArray lines;
+  for (int i = 0; i < 40; ++i) {
+    const QString name = QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+    music.write("Music/Album/" + name, QByteArray(3 << 20, static_cast<char>('a' + i % 26)));
+    lines += name.toUtf8() + "\n";
+  }
+  const QString list = music.write("Music/Album/list.m3u", lines);
+  Start({list}, out.path(), 1);
+  ASSERT_TRUE(SpinUntil([this] {
+    return form.ProcessLabel()->text().startsWith(QStringLiteral("PROCESS 2/2")) ||
+           !form.isVisible();
+  }));
+  ASSERT_TRUE(form.isVisible()) << "the copy ended before it could be interrupted";
+  form.CancelTransfer();
+  EXPECT_EQ(form.Worker, nullptr);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(dialogs.totals.isEmpty());
+  EXPECT_EQ(enabled, QList<bool>{true});
+  // What was copied stays, each file whole; nothing half-written is left, not even hidden.
+  const QStringList files = FilesBelow(out.path());
+  EXPECT_LT(files.size(), 41);
+  for (const QString& f : files) {
+    EXPECT_FALSE(f.section('/', -1).startsWith('.')) << f.toStdString();
+    if (f.endsWith(".mp3")) {
+      EXPECT_EQ(out.read(f), music.read("Music/" + f)) << f.toStdString();
+    }
+  }
+}
+
 TEST_F(ExportRun, EscapeAsksTheSameQuestionAndOtherKeysDoNothing) {
   const QString list = music.write("Music/Album/list.m3u", "01.mp3\n");
   music.write("Music/Album/01.mp3", "1");
