@@ -46,6 +46,8 @@
 #include "timers/clock_timer.h"
 #include "timers/scheduler.h"
 #include "timers/timer_page.h"
+#include "transfer/export_commands.h"
+#include "transfer/export_form.h"
 
 namespace {
 
@@ -299,6 +301,10 @@ TMainForm::~TMainForm() {
 void TMainForm::SetProgressWindows(TProcessForm* process, TExportForm* exporter) {
   processForm_ = process;
   exportForm_ = exporter;
+  exportCommands_.reset();
+  if (exporter)
+    exportCommands_ = std::make_unique<CExportCommands>(settings, *lists_, *exporter,
+                                                        ui.MnFileExport, ui.MnGetCopySize);
   // Folder scans run in the scan window from now on.
   if (auto* opener = dynamic_cast<COpener*>(parts_.Opener.get())) opener->SetHooks(OpenerWiring());
 }

@@ -24,6 +24,7 @@
 
 class CAlbumArt;
 class CAlbumArtPanel;
+class CExportCommands;
 class CFileMusicLists;
 class IAlbumArtHost;
 class CSearchPage;
@@ -137,6 +138,8 @@ class TMainForm : public QMainWindow {
   CPlaybackFrame* PlaybackFrame() const { return playbackFrame_; }
   TProcessForm* ProcessForm() const { return processForm_; }
   TExportForm* ExportForm() const { return exportForm_; }
+  // The transfer commands of the file list; null until the transfer window is set.
+  CExportCommands* ExportCommands() const { return exportCommands_.get(); }
   bool Finalized() const { return finalized_; }
 
  signals:
@@ -181,6 +184,8 @@ class TMainForm : public QMainWindow {
   platform::SessionWatcher* session_ = nullptr;
   TProcessForm* processForm_ = nullptr;
   TExportForm* exportForm_ = nullptr;
+  // The file list's transfer commands, once the transfer window exists.
+  std::unique_ptr<CExportCommands> exportCommands_;
   IStartupQuestions* questions_ = nullptr;
   std::function<bool()> trayAvailable_;
   // What the window manager's frame added to the client when the window was last placed.

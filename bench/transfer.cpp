@@ -1,0 +1,121 @@
+// The media transfer, driven through the file list's menu commands as a user starts it:
+//   BM_EstimateToTotals  the size estimate over the first QUOMM3U_TRANSFER_COUNT playlists of
+//                        QUOMM3U_TRANSFER_TREE, all selected: from the click to the totals box.
+//   BM_TransferToTotals  the transfer of every playlist of QUOMM3U_TRANSFER_TREE into
+//                        QUOMM3U_TRANSFER_TARGET (emptied before each run): from the folder's
+//                        choice to the totals box, which comes after the target's file system
+//                        has been flushed.
+// bench/transfer.sh makes the trees and compares the figures with cp -r and sync.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+#include "library/file_music_lists.h"
+#include "settings/settings.h"
+#include "transfer/export_commands.h"
+#include "transfer/export_form.h"
+
+namespace {
+
+class Answers final : public IExportDialogs, public IExportFolderDialog {
+ public:
+  bool ConfirmCancel(QWidget*, const QString&) override { return false; }
+  void ShowTotals(QWidget*, const QString& text) override {
+    totals = text;
+    if (loop) loop->quit();
+  }
+  bool SelectFolder(QWidget*, const QString&, const QString&, QString& folder) override {
+    folder = target;
+    return true;
+  }
+  QString totals;
+  QString target;
+  QEventLoop* loop = nullptr;
+};
+
+QStringList Playlists(qsizetype count) {
+  QStringList found;
+  QDirIterator it(qEnvironmentVariable("QUOMM3U_TRANSFER_TREE"), {QStringLiteral("*.m3u")},
+                  QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) found.append(it.next());
+  found.sort();
+  if (count > 0 && count < found.size()) found = found.mid(0, count);
+  return found;
+}
+
+void Run(benchmark::State& state, int sizeOnly) {
+  const QStringList entries = Playlists(qEnvironmentVariableIntValue("QUOMM3U_TRANSFER_COUNT"));
+  if (entries.isEmpty()) {
+    state.SkipWithError("no playlists: set QUOMM3U_TRANSFER_TREE (bench/transfer.sh makes one)");
+    return;
+  }
+  Settings settings;
+  settings.ExportFolderLevel = 2;
+  QListWidget fileLB;
+  QListWidget musicLB;
+  CFileMusicLists lists(settings, &fileLB, &musicLB);
+  lists.AddToFileList(entries, false);
+  lists.ShowFileList();
+  fileLB.selectAll();
+  TExportForm form;
+  QAction mnFileExport;
+  QAction mnGetCopySize;
+  Answers answers;
+  answers.target = qEnvironmentVariable("QUOMM3U_TRANSFER_TARGET");
+  form.SetDialogs(&answers);
+  CExportCommands commands(settings, lists, form, &mnFileExport, &mnGetCopySize, &answers);
+
+  double seconds = 0;
+  for (auto _ : state) {
+    if (!sizeOnly) {
+      state.PauseTiming();
+      QDir(answers.target).removeRecursively();
+      QDir().mkpath(answers.target);
+      ::sync();
+      state.ResumeTiming();
+    }
+    answers.totals.clear();
+    QElapsedTimer clock;
+    clock.start();
+    // The window's thread waits in its event loop, as in the program, until the totals box.
+    QEventLoop loop;
+    answers.loop = &loop;
+    commands.StartExport(sizeOnly);
+    if (answers.totals.isEmpty()) loop.exec();
+    answers.loop = nullptr;
+    seconds = clock.nsecsElapsed() / 1e9;
+    // Let the window hide and the worker end before the next run.
+    while (form.isVisible()) QCoreApplication::processEvents();
+  }
+  state.counters["playlists"] = static_cast<double>(entries.size());
+  state.counters["seconds"] = seconds;
+  // One line for bench/transfer.sh: the seconds of the last run and the totals box's text.
+  std::fprintf(stderr, "transfer-seconds %.4f %s\n", seconds,
+               qPrintable(QString(answers.totals).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+}
+
+void BM_EstimateToTotals(benchmark::State& state) { Run(state, 1); }
+void BM_TransferToTotals(benchmark::State& state) { Run(state, 0); }
+
+BENCHMARK(BM_EstimateToTotals)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TransferToTotals)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

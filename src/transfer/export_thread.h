@@ -1,0 +1,119 @@
+#pragma once
+// CExportThread: the worker of one media transfer or size estimate. It plans (phase 1), then
+// for a transfer writes the playlist copies and copies the files (phase 2), and reports its
+// end to the transfer window, which then shows the totals.
+//
+// The window owns the entries and the working lists and lends them to the worker; it reads
+// them, and the worker's counters, only while the worker waits for it (inside a synchronous
+// call or the end message) or after the worker has ended. Every change of the window's label,
+// button and bar goes through a synchronous call.
+//
+// The window pauses the worker while it asks whether to cancel: the worker then starts no
+// further step (no next playlist, file or piece of a file, and no end message) until it is let
+// go on, so that nothing new is written while the question is open.
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QWaitCondition>
+#include <atomic>
+
+#include "platform/worker_thread.h"
+#include "transfer/file_copy.h"
+#include "transfer/transfer_plan.h"
+
+class QObject;
+
+// How a run ended.
+enum class TransferOutcome {
+  Running,
+  Completed,        // planned (and copied): the end message was sent unless aborted
+  PlaylistMissing,  // an entry was not a file: nothing written, no totals
+  NoRoom,           // the copy does not fit on the target: nothing written, no totals
+  Stopped,          // cancelled while planning
+};
+
+// What the worker shows in the window; called on the user-interface thread only.
+class IExportView {
+ public:
+  virtual ~IExportView() = default;
+  virtual void ShowTransferState(const QString& label, const QString& button, int progressMax,
+                                 int progressPosition) = 0;
+};
+
+class CExportThread final : public platform::CWorkerThread, private ITransferPlanProgress {
+ public:
+  // `entries`, `lists` and `view` belong to the window and must outlive the worker; the end
+  // message goes to `window`.
+  CExportThread(const QStringList& entries, TransferLists& lists, IExportView& view,
+                QObject* window);
+  ~CExportThread() override;
+
+  // Inputs, set before Start.
+  QString MediaMask;
+  QString OtherMask;
+  QString TargetFolder;
+  QString CharacterSet;
+  QString CRCode;
+  int FolderLevel = 0;
+  int SizeOnly = 0;  // 1: plan only, write nothing
+
+  // Results; read while the worker waits for the window or after it has ended.
+  qint64 TotalBytes = 0;
+  int FileCount = 0;
+  // Playlist copies and files that could not be written (a folder not made, a write refused,
+  // a full or removed card).
+  int FailedCount = 0;
+  TransferOutcome Outcome = TransferOutcome::Running;
+
+  // Set by the window when the user cancels: no end message is sent then.
+  std::atomic<bool> Aborted{false};
+
+  // From the user-interface thread: hold the worker at its next step, and let it go on.
+  void Pause();
+  void Resume();
+
+  // The steps of Execute, on the worker thread.
+  bool PlanTransfer();
+  void CopyTransferFiles();
+  // Hands a playlist copy to `finisher`; false when it cannot be written.
+  bool WritePlaylistCopy(const PlaylistCopy& copy, CTargetGuard& guard, CCopyFinisher& finisher);
+  // Shows the state in the window. Without `force`, at most one update per kUpdateInterval,
+  // since a run of many small steps would otherwise spend its time waiting for the window.
+  void UpdateTransferWindow(bool force = true);
+
+ protected:
+  void Execute() override;
+
+ private:
+  void PlanningEntry(int index, const QString& entry) override;
+  void PlaylistMissing(const QString& entry) override;
+  void PlanningAccompanying() override;
+  bool StopPlanning() override;
+  bool EnoughRoom();
+  void WaitWhilePaused();
+  // The status of one file being written.
+  void ShowCopying(const QString& path);
+  void SetProgressPosition(qint64 kibibytes);
+
+  static constexpr qint64 kUpdateInterval = 100;  // ms
+
+  const QStringList& entries_;
+  TransferLists& lists_;
+  IExportView& view_;
+  QObject* window_;
+
+  QString StatusText;
+  QString ButtonText;
+  int Phase = 1;
+  qint64 CopiedBytes = 0;
+  int ProgressPosition = 0;
+  int ProgressMax = 0;
+  QElapsedTimer sinceUpdate_;
+  bool copyingShown_ = false;
+
+  QMutex pauseMutex_;
+  QWaitCondition resumed_;
+  bool paused_ = false;
+};

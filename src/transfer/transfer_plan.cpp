@@ -1,0 +1,328 @@
+#include "transfer/transfer_plan.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <QSet>
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "library/mask_list.h"
+#include "library/playlist.h"
+#include "platform/dir_enum.h"
+#include "platform/paths.h"
+#include "text/encoding.h"
+#include "text/stock.h"
+#include "text/text_lines.h"
+#include "transfer/file_copy.h"
+
+namespace {
+
+constexpr QChar kSlash = u'/';
+constexpr QChar kBackslash = u'\\';
+
+// The size of a regular file (following links). Anything else (a folder, a pipe, a device) is
+// no file to copy: opening a pipe would wait for a writer forever.
+bool RegularFileSize(const QString& path, qint64& size) {
+  struct stat info;
+  if (path.isEmpty() || ::stat(platform::EncodeFileName(path).constData(), &info) != 0 ||
+      !S_ISREG(info.st_mode))
+    return false;
+  size = static_cast<qint64>(info.st_size);
+  return true;
+}
+
+QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(kSlash) + 1); }
+
+// The folder part up to and including the last separator.
+QString FolderWithSlash(const QString& path) { return path.left(path.lastIndexOf(kSlash) + 1); }
+
+qint64 ExistingFileSize(const QString& path) {
+  qint64 size = 0;
+  return RegularFileSize(path, size) ? size : 0;
+}
+
+QString RealPath(const QString& path) { return platform::CanonicalPath(path); }
+
+}  // namespace
+
+void TransferLists::Clear() {
+  PlaylistText.clear();
+  Sources.clear();
+  SourceFolders.clear();
+  Targets.clear();
+  KeptLines.clear();
+  TargetFolders.clear();
+  PlaylistCopies.clear();
+}
+
+QString TransferSourceFolder(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(kSlash);
+  if (slash < 0) return QString();
+  return path.left(slash > 0 ? slash : 1);
+}
+
+QString TransferFolderTail(const QString& playlistPath, int folderLevel) {
+  if (folderLevel <= 0) return QString();
+  const QStringList names =
+      TransferSourceFolder(playlistPath).split(kSlash, Qt::SkipEmptyParts);
+  QString tail;
+  for (qsizetype i = std::max<qsizetype>(0, names.size() - folderLevel); i < names.size(); ++i)
+    tail += names[i] + kSlash;
+  return tail;
+}
+
+bool IsAbsoluteLine(const QString& line) {
+  return !line.isEmpty() && (line.front() == kSlash || line.front() == kBackslash);
+}
+
+bool TransferTargetPlace(const QString& tail, const QString& line, QString& place) {
+  if (line.isEmpty() || IsAbsoluteLine(line)) return false;
+  QString text = line;
+  text.replace(kBackslash, kSlash);
+  QStringList names = tail.split(kSlash, Qt::SkipEmptyParts);
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  // The start of the line is navigation, as the reader of the playlist takes it: "." stays,
+  // ".." goes one folder up, "..." two, and so on.
+  for (;;) {
+    if (i >= n) return false;  // only navigation: a folder, no file
+    if (text.at(i) == u'.') {
+      qsizetype dots = 0;
+      while (i < n && text.at(i) == u'.') {
+        ++dots;
+        ++i;
+      }
+      for (qsizetype up = 1; up < dots; ++up) {
+        if (names.isEmpty()) return false;
+        names.removeLast();
+      }
+    } else if (text.at(i) == kSlash) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  // The rest is a path of its own, whose "." and ".." the file system would resolve.
+  const QStringList rest = text.mid(i).split(kSlash);
+  for (const QString& name : rest) {
+    if (name.isEmpty() || name == u".") continue;
+    if (name == u"..") {
+      if (names.isEmpty()) return false;
+      names.removeLast();
+      continue;
+    }
+    names.append(name);
+  }
+  const QString& last = rest.last();
+  if (last.isEmpty() || last == u"." || last == u"..") return false;
+  place = names.join(kSlash);
+  return !place.isEmpty();
+}
+
+QString RealPathOfNewPath(const QString& path) {
+  const QString normal = platform::AbsolutePath(path, QStringLiteral("/"));
+  QString existing = normal;
+  QString rest;
+  for (;;) {
+    const QString real = RealPath(existing);
+    if (!real.isEmpty()) {
+      if (rest.isEmpty()) return real;
+      return real == u"/" ? QString(kSlash) + rest : real + kSlash + rest;
+    }
+    if (existing == u"/" || existing.isEmpty()) return QString();
+    const qsizetype slash = existing.lastIndexOf(kSlash);
+    const QString name = existing.mid(slash + 1);
+    rest = rest.isEmpty() ? name : name + kSlash + rest;
+    existing = existing.left(slash > 0 ? slash : 1);
+  }
+}
+
+CTargetGuard::CTargetGuard(const QString& targetFolder) {
+  realTarget_ = RealPathOfNewPath(targetFolder);
+  if (!realTarget_.endsWith(kSlash)) realTarget_ += kSlash;
+}
+
+bool CTargetGuard::Below(const QString& realPath) const {
+  if (realPath.isEmpty()) return false;
+  return realPath.startsWith(realTarget_) || realPath + kSlash == realTarget_;
+}
+
+bool CTargetGuard::FolderInside(const QString& folder) {
+  QString key = folder;
+  while (key.size() > 1 && key.endsWith(kSlash)) key.chop(1);
+  const auto found = folders_.constFind(key);
+  if (found != folders_.constEnd()) return *found;
+  const bool inside = Below(RealPathOfNewPath(key));
+  folders_.insert(key, inside);
+  return inside;
+}
+
+bool CTargetGuard::Inside(const QString& path) {
+  if (!FolderInside(TransferSourceFolder(path))) return false;
+  // The file itself may be a link already there; it is followed when it leads somewhere.
+  struct stat info;
+  if (::lstat(platform::EncodeFileName(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+    return true;
+  const QString real = RealPath(path);
+  // A dangling link is replaced by the new file, not written through.
+  return real.isEmpty() || Below(real);
+}
+
+QByteArray EncodePlaylistCopy(const QStringList& lines, const QString& characterSet,
+                              const QString& crCode) {
+  CStock text;
+  CStock bytes;
+  if (!AppendLinesToText(text, lines)) return QByteArray();
+  if (!EncodeText(bytes, text, EncodingFromName(characterSet), LineEndingFromName(crCode)))
+    return QByteArray();
+  return QByteArray(bytes.data(), bytes.size());
+}
+
+bool PlanTransfer(const QStringList& entries, const TransferOptions& options, TransferLists& lists,
+                  TransferTotals& totals, ITransferPlanProgress* progress) {
+  lists.Clear();
+  totals = TransferTotals{};
+  const QString target =
+      options.TargetFolder.endsWith(kSlash) ? options.TargetFolder : options.TargetFolder + kSlash;
+  // An estimate writes nothing, so where the target folder leads on the disk does not matter.
+  std::optional<CTargetGuard> guard;
+  if (!options.SizeOnly) guard.emplace(options.TargetFolder);
+  QSet<QString> sources;  // SamePathKey of every source
+  QSet<QString> folders;  // SamePathKey of every source folder
+
+  auto addSource = [&](const QString& path, qint64 size, const QString& targetPath, bool copy) {
+    sources.insert(platform::SamePathKey(path));
+    lists.Sources.append(TransferSource{path, size, copy});
+    lists.Targets.append(targetPath);
+    totals.TotalBytes += size;
+    totals.FileCount += 1;
+  };
+
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const QString& entry = entries[i];
+    lists.KeptLines.clear();
+    if (progress && progress->StopPlanning()) return false;
+    if (progress) progress->PlanningEntry(static_cast<int>(i), entry);
+    if (platform::KindOfPath(entry) != platform::PathKind::File) {
+      if (progress) progress->PlaylistMissing(entry);
+      return false;
+    }
+    lists.PlaylistText.clear();
+    LoadTextLines(lists.PlaylistText, entry);
+    const QString tail = TransferFolderTail(entry, options.FolderLevel);
+    const QString targetDir = target + tail;
+    const QString sourceDir = TransferSourceFolder(entry);
+
+    for (const QString& line : std::as_const(lists.PlaylistText)) {
+      if (line.isEmpty()) continue;
+      const QString src = ResolveRelativePath(sourceDir, line);
+      qint64 size = 0;
+      if (!MatchesMaskList(src, options.MediaMask) || !RegularFileSize(src, size)) continue;
+      QString dst;
+      const bool copy = !IsAbsoluteLine(line);
+      if (copy) {
+        QString place;
+        if (!TransferTargetPlace(tail, line, place)) continue;
+        dst = target + place;
+        if (guard && !guard->Inside(dst)) continue;
+      } else {
+        dst = src;  // stays where it is
+      }
+      if (!sources.contains(platform::SamePathKey(src))) {
+        addSource(src, size, dst, copy);
+        // Accompanying files are looked for only beside files that are copied.
+        const QString folder = FolderWithSlash(src);
+        if (copy && !folders.contains(platform::SamePathKey(folder))) {
+          folders.insert(platform::SamePathKey(folder));
+          lists.SourceFolders.append(folder);
+          lists.TargetFolders.append(FolderWithSlash(dst));
+        }
+      }
+      lists.KeptLines.append(line);
+    }
+
+    if (!options.SizeOnly) {
+      PlaylistCopy copy;
+      copy.Path = targetDir + FileNameOf(entry);
+      copy.Bytes = EncodePlaylistCopy(lists.KeptLines, options.CharacterSet, options.CRCode);
+      if (guard && !guard->Inside(copy.Path))
+        copy.Kind = PlaylistCopyKind::Outside;
+      else if (IsSameFile(copy.Path, entry))
+        copy.Kind = PlaylistCopyKind::SameFile;
+      lists.PlaylistCopies.append(std::move(copy));
+    }
+  }
+
+  if (progress) progress->PlanningAccompanying();
+  std::vector<platform::DirEntry> names;
+  for (qsizetype k = 0; k < lists.SourceFolders.size(); ++k) {
+    const QString folder = lists.SourceFolders[k];
+    const QString targetFolder = lists.TargetFolders[k];
+    names.clear();
+    platform::ReadFolder(folder, names);
+    for (const platform::DirEntry& e : names) {
+      if (e.Type != platform::EntryType::File && e.Type != platform::EntryType::Symlink) continue;
+      if (!MatchesMaskList(e.Name, options.OtherMask)) continue;
+      const QString full = folder + e.Name;
+      qint64 size = 0;
+      if (sources.contains(platform::SamePathKey(full)) || !RegularFileSize(full, size)) continue;
+      const QString dst = targetFolder + e.Name;
+      if (guard && !guard->Inside(dst)) continue;
+      addSource(full, size, dst, true);
+    }
+  }
+  return true;
+}
+
+qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 groupBytes) {
+  const qint64 block = std::max<qint64>(blockSize, 1);
+  auto blocks = [block](qint64 n) { return n <= 0 ? 0 : (n + block - 1) / block * block; };
+  // What is written, in the order of writing, with the size of the file each one replaces.
+  std::vector<std::pair<qint64, qint64>> writes;
+  for (const PlaylistCopy& copy : lists.PlaylistCopies)
+    if (copy.Kind == PlaylistCopyKind::Write)
+      writes.emplace_back(blocks(copy.Bytes.size()), blocks(ExistingFileSize(copy.Path)));
+  for (qsizetype k = 0; k < lists.Sources.size() && k < lists.Targets.size(); ++k) {
+    const TransferSource& source = lists.Sources[k];
+    if (!source.Copy || IsSameFile(source.Path, lists.Targets[k])) continue;
+    writes.emplace_back(blocks(source.Size), blocks(ExistingFileSize(lists.Targets[k])));
+  }
+  qint64 largest = 0;
+  if (groupBytes > 0)
+    for (const auto& w : writes) largest = std::max(largest, w.first);
+  const qint64 window = groupBytes > 0 ? groupBytes + largest : 0;
+  qint64 used = 0;
+  qint64 peak = 0;
+  qint64 written = 0;
+  std::deque<std::pair<qint64, qint64>> unnamed;  // (written when it was made, replaced blocks)
+  for (const auto& [size, replaced] : writes) {
+    used += size;
+    written += size;
+    peak = std::max(peak, used);
+    unnamed.emplace_back(written, replaced);
+    while (!unnamed.empty() && written - unnamed.front().first >= window) {
+      used -= unnamed.front().second;
+      unnamed.pop_front();
+    }
+  }
+  return peak;
+}
+
+bool FreeSpaceOf(const QString& folder, qint64& freeBytes, qint64& blockSize) {
+  QString at = platform::AbsolutePath(folder, QStringLiteral("/"));
+  for (;;) {
+    struct statvfs info;
+    if (::statvfs(platform::EncodeFileName(at).constData(), &info) == 0) {
+      const qint64 unit = static_cast<qint64>(info.f_frsize ? info.f_frsize : info.f_bsize);
+      freeBytes = static_cast<qint64>(info.f_bavail) * unit;
+      blockSize = static_cast<qint64>(info.f_bsize ? info.f_bsize : unit);
+      return true;
+    }
+    if (errno != ENOENT || at == u"/") return false;
+    at = TransferSourceFolder(at);
+  }
+}

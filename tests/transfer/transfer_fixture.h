@@ -1,0 +1,122 @@
+#pragma once
+// What the transfer tests share: a music library and a target in temporary folders, boxes that
+// answer by themselves, and a run of the real transfer window and worker to its end.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <functional>
+
+#include "support/temp_dir.h"
+#include "transfer/export_form.h"
+
+namespace transfer_test {
+
+// Answers the cancel question and records both boxes.
+class FakeExportDialogs final : public IExportDialogs {
+ public:
+  bool ConfirmCancel(QWidget*, const QString& question) override {
+    questions.append(question);
+    return onQuestion ? onQuestion() : answer;
+  }
+  void ShowTotals(QWidget*, const QString& text) override { totals.append(text); }
+
+  bool answer = true;
+  std::function<bool()> onQuestion;
+  QStringList questions;
+  QStringList totals;
+};
+
+// Every file below `folder`, as paths relative to it, sorted.
+inline QStringList FilesBelow(const QString& folder) {
+  QStringList files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) files.append(QDir(folder).relativeFilePath(it.next()));
+  files.sort();
+  return files;
+}
+
+// Runs the event loop until `done` or 60 s have passed.
+inline bool SpinUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(60000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::usleep(200);
+  }
+  return true;
+}
+
+// A tmpfs mounted at a folder for one test; not mounted where this process may not mount.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const QString& at, const char* options, bool readOnly = false) : at_(at.toUtf8()) {
+    mounted_ = ::mount("tmpfs", at_.constData(), "tmpfs", 0, options) == 0;
+    if (mounted_ && readOnly)
+      readOnlyOk_ = ::mount(nullptr, at_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, options) == 0;
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) ::umount2(at_.constData(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool readOnly() const { return readOnlyOk_; }
+
+ private:
+  QByteArray at_;
+  bool mounted_ = false;
+  bool readOnlyOk_ = false;
+};
+
+// The transfer window with its boxes answered, and a run of it.
+class TransferRun : public testing::Test {
+ protected:
+  TransferRun() {
+    form.SetDialogs(&dialogs);
+    form.EnableCommands = [this](bool on) { enabled.append(on); };
+  }
+
+  // Starts a run of `entries` with the default settings and `level`.
+  void Start(const QStringList& entries, const QString& target, int level, int sizeOnly = 0) {
+    form.Entries = entries;
+    form.TargetFolder = target;
+    form.MediaMask = QStringLiteral("*.mp3;*.mp4;*.m4a;*.flac;*.wma;*.wav;");
+    form.OtherMask = QStringLiteral("*.jpg;*.jpeg;");
+    form.FolderLevel = level;
+    form.CharacterSet = characterSet;
+    form.CRCode = crCode;
+    form.SizeOnly = sizeOnly;
+    form.PrepareTransferWindow();
+    form.show();
+    form.StartTransfer();
+  }
+
+  // Waits until the window has hidden or its worker has ended.
+  void Finish() {
+    ASSERT_TRUE(SpinUntil([this] {
+      return !form.isVisible() || !form.Worker || form.Worker->Finished();
+    }));
+    QCoreApplication::processEvents();
+  }
+
+  void Run(const QStringList& entries, const QString& target, int level, int sizeOnly = 0) {
+    Start(entries, target, level, sizeOnly);
+    Finish();
+  }
+
+  testing_support::TempDir music;
+  testing_support::TempDir out;
+  FakeExportDialogs dialogs;
+  TExportForm form;
+  QList<bool> enabled;
+  QString characterSet = QStringLiteral("Shift-JIS");
+  QString crCode = QStringLiteral("CR + LF");
+};
+
+}  // namespace transfer_test

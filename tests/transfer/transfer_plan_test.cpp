@@ -1,0 +1,228 @@
+// Planning without a window: folder tails, the place of a line under the target, the size
+// format, and what a plan holds for a small library.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <ostream>
+
+#include "library/qt_print.h"
+#include "support/temp_dir.h"
+#include "transfer/size_format.h"
+#include "transfer/transfer_plan.h"
+
+namespace {
+
+struct SizeCase {
+  qint64 bytes;
+  const char* text;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes; }
+
+class SizeFormat : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeFormat, FollowsTheMegabytePattern) {
+  EXPECT_EQ(FormatTransferSize(GetParam().bytes), QString::fromUtf8(GetParam().text));
+}
+
+constexpr qint64 kMiB = qint64{1} << 20;
+INSTANTIATE_TEST_SUITE_P(
+    Table, SizeFormat,
+    testing::Values(SizeCase{0, " MB"}, SizeCase{1, " MB"}, SizeCase{kMiB / 2, ".5 MB"},
+                    SizeCase{kMiB / 8, ".13 MB"},  // .125 rounds up
+                    SizeCase{kMiB, "1 MB"}, SizeCase{kMiB * 5 / 2, "2.5 MB"},
+                    SizeCase{kMiB * 5 / 4, "1.25 MB"}, SizeCase{1536 * kMiB, "1,536 MB"},
+                    SizeCase{1000 * kMiB, "1,000 MB"}, SizeCase{999 * kMiB, "999 MB"},
+                    SizeCase{1000 * kMiB - 1, "1,000 MB"},  // 999.999… rounds to a new thousand
+                    SizeCase{(qint64{4} << 30) + 1, "4,096 MB"},
+                    SizeCase{1234567 * kMiB + kMiB * 89 / 100 + 1, "1,234,567.89 MB"},
+                    SizeCase{-5, " MB"}));
+
+struct TailCase {
+  const char* path;
+  int level;
+  const char* tail;
+};
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.path << " @" << c.level; }
+
+class FolderTail : public testing::TestWithParam<TailCase> {};
+
+TEST_P(FolderTail, KeepsTheLastFolderNames) {
+  EXPECT_EQ(TransferFolderTail(QString::fromUtf8(GetParam().path), GetParam().level),
+            QString::fromUtf8(GetParam().tail));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderTail,
+                         testing::Values(TailCase{"/Music/Rock/Album/list.m3u", 0, ""},
+                                         TailCase{"/Music/Rock/Album/list.m3u", 1, "Album/"},
+                                         TailCase{"/Music/Rock/Album/list.m3u", 2, "Rock/Album/"},
+                                         TailCase{"/Music/Rock/Album/list.m3u", 3,
+                                                  "Music/Rock/Album/"},
+                                         TailCase{"/Music/Rock/Album/list.m3u", 100,
+                                                  "Music/Rock/Album/"},
+                                         TailCase{"/Music/Rock/Album/list.m3u", -1, ""},
+                                         TailCase{"/list.m3u", 3, ""},
+                                         TailCase{"/音楽/アルバム/list.m3u", 1, "アルバム/"}));
+
+struct PlaceCase {
+  const char* tail;
+  const char* line;
+  const char* place;  // null: above the target, or no file
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.tail << " + " << c.line; }
+
+class TargetPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(TargetPlace, StaysBelowTheTargetOrIsRefused) {
+  QString place;
+  const bool ok =
+      TransferTargetPlace(QString::fromUtf8(GetParam().tail), QString::fromUtf8(GetParam().line),
+                          place);
+  if (!GetParam().place) {
+    EXPECT_FALSE(ok) << place.toStdString();
+  } else {
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(place, QString::fromUtf8(GetParam().place));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TargetPlace,
+    testing::Values(PlaceCase{"Album/", "01.mp3", "Album/01.mp3"},
+                    PlaceCase{"", "01.mp3", "01.mp3"},
+                    PlaceCase{"Album/", "CD1\\01.mp3", "Album/CD1/01.mp3"},
+                    PlaceCase{"Album/", "./01.mp3", "Album/01.mp3"},
+                    PlaceCase{"Album/", "..\\x.mp3", "x.mp3"},
+                    PlaceCase{"Album/", "../../x.mp3", nullptr},
+                    PlaceCase{"", "../x.mp3", nullptr},
+                    PlaceCase{"Rock/Album/", "...\\x.mp3", "x.mp3"},  // "..." is two up
+                    PlaceCase{"Rock/Album/", "....\\x.mp3", nullptr},
+                    PlaceCase{"Album/", "sub/../../x.mp3", "x.mp3"},
+                    PlaceCase{"Album/", "sub/../../../x.mp3", nullptr},
+                    PlaceCase{"Album/", "sub\\..\\..\\..\\..\\etc\\x.mp3", nullptr},
+                    PlaceCase{"Album/", "/abs/x.mp3", nullptr},
+                    PlaceCase{"Album/", "\\abs\\x.mp3", nullptr},
+                    PlaceCase{"Album/", "sub/", nullptr}, PlaceCase{"Album/", "..", nullptr},
+                    PlaceCase{"Album/", "", nullptr}));
+
+// A small library planned without a target on the disk.
+class PlanTest : public testing::Test {
+ protected:
+  QString Write(const QString& name, const QByteArray& bytes = "data") {
+    return music.write(name, bytes);
+  }
+  TransferOptions Options(int level, bool sizeOnly) {
+    TransferOptions o;
+    o.MediaMask = QStringLiteral("*.mp3;*.flac;");
+    o.OtherMask = QStringLiteral("*.jpg;*.jpeg;");
+    o.TargetFolder = out.path();
+    o.CharacterSet = QStringLiteral("Shift-JIS");
+    o.CRCode = QStringLiteral("CR + LF");
+    o.FolderLevel = level;
+    o.SizeOnly = sizeOnly;
+    return o;
+  }
+  testing_support::TempDir music;
+  testing_support::TempDir out;
+  TransferLists lists;
+  TransferTotals totals;
+};
+
+TEST_F(PlanTest, KeepsOnlyLinesOfExistingMediaAndFindsThePicturesBesideThem) {
+  const QString list =
+      Write("Album/list.m3u", "01.mp3\r\n#EXTINF:123,Title\r\nmissing.mp3\r\nnotes.txt\r\n");
+  const QString track = Write("Album/01.mp3", QByteArray(3000, 'a'));
+  const QString cover = Write("Album/cover.jpg", QByteArray(100, 'c'));
+  Write("Album/notes.txt");
+  Write("Album/sub/inner.jpg");  // accompanying files are never looked for in subfolders
+  ASSERT_TRUE(PlanTransfer({list}, Options(1, false), lists, totals));
+
+  EXPECT_EQ(lists.KeptLines, QStringList{"01.mp3"});
+  ASSERT_EQ(lists.Sources.size(), 2);
+  EXPECT_EQ(lists.Sources[0].Path, track);
+  EXPECT_EQ(lists.Sources[1].Path, cover);
+  EXPECT_EQ(lists.Targets, (QStringList{out.file("Album/01.mp3"), out.file("Album/cover.jpg")}));
+  EXPECT_EQ(totals.TotalBytes, 3100);
+  EXPECT_EQ(totals.FileCount, 2);
+  ASSERT_EQ(lists.PlaylistCopies.size(), 1);
+  EXPECT_EQ(lists.PlaylistCopies[0].Path, out.file("Album/list.m3u"));
+  EXPECT_EQ(lists.PlaylistCopies[0].Bytes, QByteArray("01.mp3\r\n"));
+  EXPECT_EQ(lists.PlaylistCopies[0].Kind, PlaylistCopyKind::Write);
+}
+
+TEST_F(PlanTest, AnEstimateEncodesNoCopyAndCountsTheSame) {
+  const QString list = Write("Album/list.m3u", "01.mp3\n");
+  Write("Album/01.mp3", QByteArray(10, 'a'));
+  Write("Album/front.jpeg", QByteArray(5, 'b'));
+  ASSERT_TRUE(PlanTransfer({list}, Options(1, true), lists, totals));
+  EXPECT_TRUE(lists.PlaylistCopies.isEmpty());
+  EXPECT_EQ(totals.TotalBytes, 15);
+  EXPECT_EQ(totals.FileCount, 2);
+  EXPECT_TRUE(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(PlanTest, AMissingPlaylistEndsPlanningThere) {
+  const QString first = Write("A/a.m3u", "1.mp3\n");
+  Write("A/1.mp3");
+  const QString second = Write("B/b.m3u", "2.mp3\n");
+  Write("B/2.mp3");
+  struct Progress : ITransferPlanProgress {
+    void PlanningEntry(int, const QString& e) override { seen.append(e); }
+    void PlaylistMissing(const QString& e) override { missing = e; }
+    void PlanningAccompanying() override { accompanying = true; }
+    QStringList seen;
+    QString missing;
+    bool accompanying = false;
+  } progress;
+  const QString gone = music.file("gone.m3u");
+  EXPECT_FALSE(PlanTransfer({first, gone, second}, Options(1, true), lists, totals, &progress));
+  EXPECT_EQ(progress.seen, (QStringList{first, gone}));
+  EXPECT_EQ(progress.missing, gone);
+  EXPECT_FALSE(progress.accompanying);
+  // A folder is no playlist either.
+  EXPECT_FALSE(PlanTransfer({music.file("A")}, Options(1, true), lists, totals, &progress));
+  EXPECT_EQ(progress.missing, music.file("A"));
+}
+
+TEST_F(PlanTest, FilesOfFourGibibytesAndMoreCountInFull) {
+  const QString list = Write("Big/list.m3u", "big.mp3\n");
+  const QString big = music.file("Big/big.mp3");
+  QFile file(big);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize((qint64{5} << 30) + 7));  // sparse: no room taken
+  file.close();
+  ASSERT_TRUE(PlanTransfer({list}, Options(0, true), lists, totals));
+  EXPECT_EQ(totals.TotalBytes, (qint64{5} << 30) + 7);
+  ASSERT_EQ(lists.Sources.size(), 1);
+  EXPECT_EQ(lists.Sources[0].Size, (qint64{5} << 30) + 7);
+  EXPECT_EQ(FormatTransferSize(totals.TotalBytes), QStringLiteral("5,120 MB"));
+}
+
+TEST_F(PlanTest, ThePlaylistItselfIsNeverOverwritten) {
+  // A transfer into the album's own folder at level 0: its copy would be the playlist itself.
+  const QString list = Write("Album/list.m3u", "#EXTM3U\r\n01.mp3\r\n");
+  Write("Album/01.mp3");
+  TransferOptions o = Options(0, false);
+  o.TargetFolder = music.file("Album");
+  ASSERT_TRUE(PlanTransfer({list}, o, lists, totals));
+  ASSERT_EQ(lists.PlaylistCopies.size(), 1);
+  EXPECT_EQ(lists.PlaylistCopies[0].Kind, PlaylistCopyKind::SameFile);
+}
+
+TEST_F(PlanTest, SpaceNeededCountsWholeBlocksAndWhatReplacedFilesFree) {
+  const QString list = Write("A/list.m3u", "1.mp3\n2.mp3\n");
+  Write("A/1.mp3", QByteArray(5000, 'a'));
+  Write("A/2.mp3", QByteArray(100, 'b'));
+  ASSERT_TRUE(PlanTransfer({list}, Options(0, false), lists, totals));
+  // The playlist copy (one block), 5000 bytes in two blocks, 100 bytes in one.
+  EXPECT_EQ(TransferSpaceNeeded(lists, 4096), 4 * 4096);
+  // The same files already there: each new copy exists beside its old one only for a moment.
+  out.write("1.mp3", QByteArray(5000, 'x'));
+  out.write("2.mp3", QByteArray(100, 'y'));
+  out.write("list.m3u", QByteArray(10, 'z'));
+  EXPECT_EQ(TransferSpaceNeeded(lists, 4096), 2 * 4096);
+  // Named in groups: the old files stay until a group's new copies are on the device.
+  EXPECT_EQ(TransferSpaceNeeded(lists, 4096, 1 << 20), 4 * 4096);
+}
+
+}  // namespace
