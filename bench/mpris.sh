@@ -4,9 +4,9 @@
 #  1. the idle CPU of a program with a paused track, over SECONDS_IDLE seconds, without a client
 #     and with `playerctl --follow` subscribed to its changes (the service polls nothing, so both
 #     should be about the same);
-#  2. the time from `playerctl next` to the next track's tone on the sink's monitor, against the
-#     time `paplay` of the same file takes from its start to its sound (the ratio is printed);
-#     each is the median of ROUNDS rounds.
+#  2. the time from `playerctl next` to the next track's tone on the sink's monitor (the album's
+#     tracks alternate two tones), against the time `paplay` of such a file takes from its start
+#     to its sound (the ratio is printed); each is the median of ROUNDS rounds.
 #
 #   bench/mpris.sh [BUILD_DIR]      (default: build; the program must be built there)
 #   SECONDS_IDLE=30 SETTLE=5 ROUNDS=5
@@ -16,13 +16,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 program="$build/bin/quomm3u"
 [[ -x $program ]] || { echo "missing $program" >&2; exit 2; }
-export program
+export QUOMM3U_PROGRAM=$program
 export SECONDS_IDLE=${SECONDS_IDLE:-30} SETTLE=${SETTLE:-5} ROUNDS=${ROUNDS:-5}
 
 "$here/scripts/with-test-audio" python3 - <<'PY'
 import math, os, shutil, statistics, struct, subprocess, sys, tempfile, threading, time, wave
 
-program = os.environ["program"]
+program = os.environ["QUOMM3U_PROGRAM"]
 idle = int(os.environ["SECONDS_IDLE"])
 settle = int(os.environ["SETTLE"])
 rounds = int(os.environ["ROUNDS"])
@@ -94,7 +94,8 @@ try:
     os.makedirs(album)
     os.makedirs(os.path.join(data, "quomm3u"))
     names = []
-    for i, hertz in enumerate([440, 880] * 1):
+    # Alternating tones, so that every next track sounds different from the one before.
+    for i, hertz in enumerate([440, 880] * 3):
         name = "%02d Tone %d.wav" % (i + 1, hertz)
         tone(os.path.join(album, name), hertz, 20)
         names.append(name)
@@ -136,17 +137,21 @@ try:
     monitor = Monitor()
     time.sleep(0.5)
     nexts = []
+    playerctl("play")
     for _ in range(rounds):
-        # Back on the first track, sounding; then the next one is asked for.
-        playerctl("previous")
-        playerctl("play")
-        if monitor.wait_for(440, time.monotonic()) is None:
-            print("the first track did not sound", file=sys.stderr)
+        # A track sounds; then the next one is asked for, whose tone is the other.
+        now = time.monotonic()
+        low = monitor.wait_for(440, now, timeout=0.5)
+        current = 440 if low is not None else 880
+        if low is None and monitor.wait_for(880, now) is None:
+            with monitor.lock:
+                heard = [h for _, h in monitor.blocks[-50:]]
+            print("no track sounded; last pitches heard:", heard, file=sys.stderr)
             sys.exit(1)
         time.sleep(0.5)
         asked = time.monotonic()
         playerctl("next")
-        heard = monitor.wait_for(880, asked)
+        heard = monitor.wait_for(1320 - current, asked)
         if heard is None:
             print("the next track did not sound", file=sys.stderr)
             sys.exit(1)
