@@ -42,6 +42,8 @@ class TApplication : public QApplication {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quom"));
+  // The desktop finds the entry, and with it the icon, of the program's windows by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quomm3u"));
   try {
     // The main window decides when the program ends: closing it only minimises.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -316,4 +316,18 @@ TEST(DesktopEntry, PassesDesktopFileValidate) {
   EXPECT_TRUE(validate.readAllStandardOutput().isEmpty());
 }
 
+// The file manager offers the program for the types its entry names; the desktop's media
+// controls read the same list from the service.
+TEST(DesktopEntry, NamesTheTypesTheServiceSupports) {
+  QStringList lines;
+  ASSERT_TRUE(LoadTextLines(lines, QStringLiteral(QUOMM3U_SOURCE_DIR "/data/quomm3u.desktop")));
+  const QStringList mime = lines.filter(QRegularExpression("^MimeType="));
+  ASSERT_EQ(mime.size(), 1);
+  QStringList types = mime[0].mid(9).split(';', Qt::SkipEmptyParts);
+  QStringList supported = desktop::SupportedMimeTypes();
+  types.sort();
+  supported.sort();
+  EXPECT_EQ(types, supported);
+}
+
 }  // namespace
