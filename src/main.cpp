@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     // a folder scan); the shutdown has then run already, and there is no loop left to enter.
     if (mainForm.Finalized()) return 0;
     CDesktopWiring desktop(mainForm, instance);
+    // The desktop may have asked the program to quit while it started.
+    if (mainForm.Finalized()) return 0;
     mainForm.show();
     return app.exec();
   } catch (const std::exception& e) {

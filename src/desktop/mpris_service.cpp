@@ -72,6 +72,11 @@ void CMprisService::Unregister() {
 void CMprisService::SetPlayer(IMprisPlayer* player) {
   target_ = player;
   Changed();
+  // A quit asked for while the window was still starting is done once it has started.
+  if (target_ && quitAsked_) {
+    quitAsked_ = false;
+    target_->Quit();
+  }
 }
 
 void CMprisService::SetArtPathProvider(std::function<QString()> provider) {
@@ -225,7 +230,10 @@ void CMprisService::Raise() {
 }
 
 void CMprisService::Quit() {
-  if (target_) target_->Quit();
+  if (target_)
+    target_->Quit();
+  else
+    quitAsked_ = true;
 }
 
 void CMprisService::Next() {

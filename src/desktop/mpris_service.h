@@ -36,7 +36,8 @@ class CMprisService : public QObject {
   bool Register();
   void Unregister();
 
-  // The player whose state is shown; null shows a stopped player that does nothing. Not owned.
+  // The player whose state is shown; null shows a stopped player that does nothing (but a quit
+  // asked for meanwhile reaches the next player given). Not owned.
   void SetPlayer(IMprisPlayer* player);
   // Where the picture of the album-art panel lies; the empty text when none is shown.
   void SetArtPathProvider(std::function<QString()> provider);
@@ -116,6 +117,7 @@ class CMprisService : public QObject {
   bool registered_ = false;
   bool scheduled_ = false;
   bool positionSet_ = false;
+  bool quitAsked_ = false;
 };
 
 }  // namespace desktop

@@ -334,6 +334,17 @@ TEST_F(MprisService, RaiseAndQuitReachTheWindow) {
   EXPECT_EQ(player.calls, QStringList({"Raise", "Quit"}));
 }
 
+// Asked while the window is still starting (the service has no player yet), a quit is done
+// once it has started; the other commands have nothing to act on then.
+TEST_F(MprisService, AQuitDuringStartIsDoneOnceStarted) {
+  service->SetPlayer(nullptr);
+  Call(client, kName, kPath, kRoot, "Quit");
+  Invoke("Play");
+  EXPECT_TRUE(player.calls.isEmpty());
+  service->SetPlayer(&player);
+  EXPECT_EQ(player.calls, QStringList{"Quit"});
+}
+
 TEST_F(MprisService, IntrospectionPassesGdbus) {
   QProcess gdbus;
   gdbus.start("gdbus", {"introspect", "--session", "--dest", kName, "--object-path", kPath});
