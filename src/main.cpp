@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     QString profile = desktop::kDefaultProfile;
     const QStringList paths = ReadCommandLine(arguments, profile, platform::StartFolder());
     desktop::CSingleInstance instance(profile);
-    if (instance.Claim(paths) == desktop::ClaimResult::HandedOff) return 0;
+    if (instance.Claim(PathsToHandOver(paths)) == desktop::ClaimResult::HandedOff) return 0;
 
     TMainForm mainForm(ProgramParts());
     TProcessForm processForm(&mainForm);
