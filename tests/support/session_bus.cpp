@@ -1,6 +1,7 @@
 #include "support/session_bus.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@ QString StartBus() {
   // which is only the way to read that line.
   auto* daemon = new QProcess();
   daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // A test program that crashes leaves no bus behind.
+  daemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   daemon->start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
                  QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
