@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/command_line.h"
+#include "app/desktop_wiring.h"
 #include "app/main_form.h"
+#include "desktop/mpris_values.h"
+#include "desktop/single_instance.h"
 #include "library/process_form.h"
 #include "platform/paths.h"
 #include "transfer/export_form.h"
@@ -38,9 +42,19 @@ class TApplication : public QApplication {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quom"));
+  // The desktop finds the entry, and with it the icon, of the program's windows by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quomm3u"));
   try {
     // The main window decides when the program ends: closing it only minimises.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = platform::ArgumentsOf(argc, argv);
+    // One program per profile: a second start hands its paths to the first and ends, before
+    // it has read or could write the profile's ini file.
+    QString profile = desktop::kDefaultProfile;
+    const QStringList paths = ReadCommandLine(arguments, profile, platform::StartFolder());
+    desktop::CSingleInstance instance(profile);
+    if (instance.Claim(PathsToHandOver(paths)) == desktop::ClaimResult::HandedOff) return 0;
 
     TMainForm mainForm(ProgramParts());
     TProcessForm processForm(&mainForm);
@@ -48,9 +62,12 @@ int main(int argc, char** argv) {
     mainForm.SetProgressWindows(&processForm, &exportForm);
     QObject::connect(&mainForm, &TMainForm::ShutDown, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    mainForm.Startup(platform::ArgumentsOf(argc, argv));
+    mainForm.Startup(arguments);
     // A request to stop can arrive while start-up still waits in a dialog (the output question,
     // a folder scan); the shutdown has then run already, and there is no loop left to enter.
+    if (mainForm.Finalized()) return 0;
+    CDesktopWiring desktop(mainForm, instance);
+    // The desktop may have asked the program to quit while it started.
     if (mainForm.Finalized()) return 0;
     mainForm.show();
     return app.exec();

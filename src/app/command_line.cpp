@@ -27,3 +27,11 @@ QStringList ReadCommandLine(const QStringList& arguments, QString& appName,
   }
   return paths;
 }
+
+QStringList PathsToHandOver(const QStringList& paths) {
+  QStringList existing;
+  for (const QString& path : paths)
+    if (!path.isEmpty() && platform::KindOfPath(path) != platform::PathKind::None)
+      existing.append(path);
+  return existing;
+}

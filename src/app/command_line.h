@@ -14,3 +14,8 @@
 // (links on the way keep their names); an empty argument stays empty.
 QStringList ReadCommandLine(const QStringList& arguments, QString& appName,
                             const QString& startFolder);
+
+// Of the paths read from the command line, those handed to the profile's running program: what
+// a drop could carry, the entries that exist. A profile switch, a mistyped name or a dangling
+// link opens nothing and would only clear the search and restart the current track there.
+QStringList PathsToHandOver(const QStringList& paths);

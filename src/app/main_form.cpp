@@ -552,6 +552,7 @@ void TMainForm::FormCloseQuery(bool& canClose) {
     return;
   }
   closing_ = true;
+  emit Closing();
   ui.Timer->stop();
   ui.ClockTimer->stop();
   QCoreApplication::processEvents();

@@ -96,6 +96,9 @@ class TMainForm : public QMainWindow {
   void FinalizeMainWindow();
   // The tray menu's exit: the one command that really ends the program.
   void ExitTMClick();
+  // The end of the session, and the desktop's quit: the tray menu's exit, after closing a
+  // dialog that waits (which answers No or cancels a scan).
+  void EndSession();
   void TrayIconClick();
   void FormShow();
   void FormCloseQuery(bool& canClose);
@@ -143,6 +146,8 @@ class TMainForm : public QMainWindow {
   bool Finalized() const { return finalized_; }
 
  signals:
+  // The orderly shutdown begins: the ini file is about to be written.
+  void Closing();
   // The window has closed through the shutdown; the application may end.
   void ShutDown();
 
@@ -159,7 +164,6 @@ class TMainForm : public QMainWindow {
  private:
   void ConnectComponents();
   void AttachPopupMenu(QWidget* listBox, QMenu* menu);
-  void EndSession();
   bool AskYesNo(const QString& text);
 
   MainFormParts parts_;

@@ -27,6 +27,8 @@ class IMp3Backend {
   virtual QString FileName() const = 0;
   // Total samples of the open file, as reported when it was opened.
   virtual double TotalSamples() const = 0;
+  // Samples per second of the open file; 0 when not known.
+  virtual double SamplesPerSecond() const { return 0.0; }
 };
 
 // One open file in the GStreamer backend. Positions and lengths are in seconds.

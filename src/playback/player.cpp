@@ -38,7 +38,9 @@ bool CPlayer::PlayerOpen(const QString& path) {
     ReleaseCurrentMedia();
   }
   mediaIsMp3_ = false;
-  return OpenInBackend(path);
+  const bool opened = OpenInBackend(path);
+  Notify(Change::Track);
+  return opened;
 }
 
 bool CPlayer::OpenInBackend(const QString& path) {
@@ -76,6 +78,7 @@ bool CPlayer::PlayerClose() {
   // MediaIsMp3 keeps its value: until the next open the dispatch still picks the (closed) MP3
   // component after an MP3 file, which then answers with failures.
   currentMedia_ = nullptr;
+  Notify(Change::Track);
   return true;
 }
 
@@ -126,20 +129,24 @@ bool CPlayer::PlayerPlay() {
   // that is there again.
   if (ok && !mediaIsMp3_ && currentMedia_ && settings_.MediaLength == 0.0)
     settings_.MediaLength = currentMedia_->Length();
+  Notify(Change::State);
   return ok;
 }
 
 void CPlayer::PlayerPause() {
   Dispatch([](IMp3Backend& b) { return b.Pause(); }, [](IMedia& m) { return m.Pause(); }, true);
+  Notify(Change::State);
 }
 
 void CPlayer::PlayerStop() {
   Dispatch([](IMp3Backend& b) { return b.Stop(); }, [](IMedia& m) { return m.Stop(); }, true);
+  Notify(Change::State);
 }
 
 void CPlayer::PlayerSetPosition(double position) {
   Dispatch([position](IMp3Backend& b) { return b.SetPosition(position); },
            [position](IMedia& m) { return m.SetPosition(position); }, true);
+  Notify(Change::Position);
 }
 
 double CPlayer::PlayerGetPosition() {
@@ -157,10 +164,20 @@ double CPlayer::PlayerGetPosition() {
 void CPlayer::PlayerSetVolume(std::int32_t volume) {
   Dispatch([volume](IMp3Backend& b) { return b.SetVolume(Mp3Volume(volume)); },
            [volume](IMedia& m) { return m.SetVolume(volume); }, true);
+  Notify(Change::Volume);
 }
 
 QString CPlayer::PlayerMediaName() const {
   if (mediaIsMp3_) return mp3_ ? mp3_->FileName() : QString();
   if (currentMedia_) return currentMedia_->FileName();
   return QString();
+}
+
+double CPlayer::UnitsPerSecond() const {
+  if (mediaIsMp3_) return mp3_ ? mp3_->SamplesPerSecond() : 0.0;
+  return currentMedia_ ? 1.0 : 0.0;
+}
+
+void CPlayer::Notify(Change change) {
+  for (const auto& listener : listeners_) listener(change);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "playback/backends.h"
 #include "settings/settings.h"
@@ -28,6 +29,14 @@ class CPlayer {
   // Called by PlayerClose before it closes anything: the transport stops playback there when
   // it is running.
   void SetCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
+
+  // What a player call changed. Listeners hear of it after every open, close, start, pause,
+  // stop, jump of the position and change of the volume, so that whoever shows the player's
+  // state looks again only when there is news, never on a clock.
+  enum class Change { Track, State, Position, Volume };
+  void AddChangeListener(std::function<void(Change)> listener) {
+    listeners_.push_back(std::move(listener));
+  }
 
   bool PlayerOpen(const QString& path);
   bool PlayerClose();
@@ -49,6 +58,9 @@ class CPlayer {
   // Whether a backend holds a file: the MP3 component (MediaIsMp3) or a GStreamer media.
   bool HoldsFile() const { return mediaIsMp3_ || currentMedia_ != nullptr; }
   std::int32_t Balance() const { return balance_; }
+  // How many units of the open file's positions and length make a second: 1 for GStreamer
+  // (seconds), the sample rate for the MP3 component; 0 when not known.
+  double UnitsPerSecond() const;
 
  private:
   // Runs `onMp3` or `onMedia` on the backend that the dispatch picks; on failure reopens and
@@ -61,6 +73,7 @@ class CPlayer {
   bool OpenInBackend(const QString& path);
   // The volume the MP3 component gets for a volume on the 0 to 10000 scale.
   static int Mp3Volume(std::int32_t volume);
+  void Notify(Change change);
 
   Settings& settings_;
   IDShowBackend& dshow_;
@@ -70,4 +83,5 @@ class CPlayer {
   QString openedFile_;
   std::int32_t balance_ = 0;
   std::function<void()> closeHook_;
+  std::vector<std::function<void(Change)>> listeners_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "platform/app_events.h"
 #include "platform/codepage.h"
@@ -130,6 +131,14 @@ bool CVBMP3::Open(const QString& path) {
   started_ = false;
   halted_ = true;
   return true;
+}
+
+double CVBMP3::SamplesPerSecond() const {
+  if (fileName_.isEmpty()) return 0.0;
+  // The information block begins with the sample rate, a 32-bit integer in the machine's order.
+  std::int32_t rate = 0;
+  std::memcpy(&rate, info_.data(), sizeof rate);
+  return rate > 0 ? rate : 0.0;
 }
 
 bool CVBMP3::Close() {

@@ -88,6 +88,7 @@ class CVBMP3 : public IMp3Backend {
   bool GetPosition(double& samples) override;
   QString FileName() const override { return fileName_; }
   double TotalSamples() const override { return totalSamples_; }
+  double SamplesPerSecond() const override;
 
   bool Started() const { return started_; }
   bool Halted() const { return halted_; }

@@ -69,6 +69,18 @@ TEST(CommandLine, SymbolicLinksAreReplacedByTheirTargetsButFoldersOnTheWayKeepTh
                                 dir.file("linked album/a.m3u")}));
 }
 
+// A second start hands over only what exists: its profile switch and names of nothing stay.
+TEST(CommandLine, OnlyExistingEntriesAreHandedOver) {
+  testing_support::TempDir dir;
+  const QString file = dir.write("album/a.m3u", "x");
+  ASSERT_TRUE(QFile::link(dir.file("gone.m3u"), dir.file("dangling.m3u")));
+  QString appName = QStringLiteral("quomm3u");
+  const QStringList paths = ReadCommandLine(
+      {"-work", "album/a.m3u", "album", "missing.m3u", "dangling.m3u", ""}, appName, dir.path());
+  EXPECT_EQ(appName, "work");
+  EXPECT_EQ(PathsToHandOver(paths), QStringList({file, dir.file("album")}));
+}
+
 // A name that is not UTF-8 reaches the program as the same bytes.
 TEST(CommandLine, ArgumentsKeepTheirBytes) {
   const char* argv[] = {"quomm3u", "/m/bad\xff\x82.m3u", "\x93\xFA\x96\x7B.m3u", "plain"};

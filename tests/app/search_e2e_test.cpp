@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "support/program.h"
+#include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "text/text_lines.h"
 
@@ -68,6 +69,7 @@ TEST(SearchEndToEnd, FindsAndPlaysAResult) {
   QProcessEnvironment programEnv = env;
   programEnv.insert("QT_QPA_PLATFORM", "xcb");
   programEnv.insert("XDG_DATA_HOME", data.path());
+  programEnv.insert("DBUS_SESSION_BUS_ADDRESS", testing_support::PrivateSessionBus());
   program.setProcessEnvironment(programEnv);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(testing_support::ProgramPath(), {music.path()});

@@ -165,6 +165,7 @@ class FakeMp3 final : public IMp3Backend {
   }
   QString FileName() const override { return file; }
   double TotalSamples() const override { return file.isEmpty() ? 0.0 : samples; }
+  double SamplesPerSecond() const override { return file.isEmpty() ? 0.0 : 44100.0; }
 
   QString file;
   bool started = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "fake_backends.h"
 
@@ -93,6 +94,45 @@ TEST_F(PlayerTest, OpenRules) {
   EXPECT_TRUE(player_.PlayerOpen("/m/a.flac"));
   EXPECT_TRUE(player_.HoldsFile());
   EXPECT_EQ(player_.PlayerMediaName(), "/m/a.flac");
+}
+
+// Whoever shows the player's state hears of every change, and of nothing else: a query is no
+// change.
+TEST_F(PlayerTest, ListenersHearEveryChange) {
+  UseMp3();
+  QStringList heard;
+  player_.AddChangeListener([&heard](CPlayer::Change change) {
+    static const char* const kNames[] = {"Track", "State", "Position", "Volume"};
+    heard << kNames[static_cast<int>(change)];
+  });
+  const std::pair<std::function<void()>, QStringList> steps[] = {
+      {[&] { player_.PlayerOpen("/m/a.mp3"); }, {"Track"}},
+      {[&] { player_.PlayerOpen("/m/a.mp3"); }, {}},  // already open: nothing changes
+      {[&] { player_.PlayerPlay(); }, {"State"}},
+      {[&] { player_.PlayerGetPosition(); }, {}},
+      {[&] { player_.PlayerSetPosition(4410); }, {"Position"}},
+      {[&] { player_.PlayerSetVolume(2500); }, {"Volume"}},
+      {[&] { player_.PlayerPause(); }, {"State"}},
+      {[&] { player_.PlayerStop(); }, {"State"}},
+      {[&] { player_.PlayerOpen("/m/b.flac"); }, {"Track"}},
+      {[&] { player_.PlayerClose(); }, {"Track"}},
+  };
+  for (const auto& [step, expected] : steps) {
+    heard.clear();
+    step();
+    EXPECT_EQ(heard, expected);
+  }
+}
+
+TEST_F(PlayerTest, UnitsPerSecondFollowTheBackendThatHoldsTheFile) {
+  UseMp3();
+  EXPECT_EQ(player_.UnitsPerSecond(), 0.0);
+  ASSERT_TRUE(player_.PlayerOpen("/m/a.mp3"));
+  EXPECT_EQ(player_.UnitsPerSecond(), 44100.0);  // samples
+  ASSERT_TRUE(player_.PlayerOpen("/m/a.flac"));
+  EXPECT_EQ(player_.UnitsPerSecond(), 1.0);  // seconds
+  player_.PlayerClose();
+  EXPECT_EQ(player_.UnitsPerSecond(), 0.0);
 }
 
 TEST_F(PlayerTest, CloseStopsFirstAndKeepsTheBackendChoice) {

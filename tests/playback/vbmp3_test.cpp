@@ -161,6 +161,8 @@ TEST_F(Vbmp3Test, TotalSamplesMatchTheGeneratedLength) {
     // stay in the file: less than a frame beyond them.
     EXPECT_GE(mp3.TotalSamples(), expected);
     EXPECT_LT(mp3.TotalSamples(), expected + 1105 + c.frameSamples);
+    // Positions in samples become seconds by the file's own rate.
+    EXPECT_EQ(mp3.SamplesPerSecond(), c.rate);
     EXPECT_EQ(mp3.FileName(), path);
   }
 }

@@ -11,7 +11,11 @@ namespace testing_support {
 
 QString ProgramPath();
 
-// Starts the program with `arguments` and XDG_DATA_HOME set to `dataHome`; true once it runs.
-bool StartProgram(QProcess& program, const QString& dataHome, const QStringList& arguments = {});
+// Starts the program with `arguments` and XDG_DATA_HOME set to `dataHome`, on the test
+// program's private session bus (whatever DBUS_SESSION_BUS_ADDRESS the environment had);
+// true once it runs.
+// `environment` holds further NAME=VALUE settings, which win.
+bool StartProgram(QProcess& program, const QString& dataHome, const QStringList& arguments = {},
+                  const QStringList& environment = {});
 
 }  // namespace testing_support
