@@ -9,6 +9,7 @@
 #include "app/playback_frame.h"
 #include "desktop/mpris_service.h"
 #include "desktop/single_instance.h"
+#include "library/album_art.h"
 #include "library/file_music_lists.h"
 #include "playback/bars.h"
 #include "playback/player.h"
@@ -141,7 +142,7 @@ void CWindowMprisPlayer::RunWaiting() {
 
 // ---- The wiring ----
 
-QString CDesktopWiring::AlbumArtPath(TMainForm&) { return QString(); }
+QString CDesktopWiring::AlbumArtPath(TMainForm& form) { return form.AlbumArt().ShownPicturePath(); }
 
 CDesktopWiring::CDesktopWiring(TMainForm& form, desktop::CSingleInstance& instance)
     : form_(form), instance_(instance), player_(std::make_unique<CWindowMprisPlayer>(form)) {
@@ -154,6 +155,10 @@ CDesktopWiring::CDesktopWiring(TMainForm& form, desktop::CSingleInstance& instan
   if (!mpris) return;
   mpris->SetArtPathProvider([&form] { return AlbumArtPath(form); });
   mpris->SetPlayer(player);
+  // A picture found or copied after its track opened (a dropped cover) changes the metadata too.
+  form_.AlbumArt().SetShownPictureHook([attached = attached_, mpris] {
+    if (*attached) mpris->Changed();
+  });
   // Every change of the player reaches the service; a change of the lists, the album or the
   // repeat mode too. Nothing is looked at on a clock.
   if (CPlaybackFrame* frame = form_.PlaybackFrame()) {
@@ -186,6 +191,7 @@ void CDesktopWiring::Detach() {
   if (detached_) return;
   detached_ = true;
   *attached_ = false;
+  form_.AlbumArt().SetShownPictureHook({});
   instance_.Closing();
   if (desktop::CMprisService* mpris = instance_.Mpris()) mpris->SetPlayer(nullptr);
 }

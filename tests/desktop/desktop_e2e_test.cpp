@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "desktop/mpris_values.h"
+#include "support/pictures.h"
 #include "support/program.h"
 #include "support/session_bus.h"
 #include "support/sound.h"
@@ -143,6 +144,9 @@ class DesktopEndToEnd : public testing::Test {
 
 TEST_F(DesktopEndToEnd, PlayerctlControlsThePlayerAndTheSinkHearsIt) {
   const QString album = Album("Tones", {440, 880, 1320}, 6);
+  // The album's cover, which the album-art panel shows and the desktop's controls show too.
+  const QString cover = data_.write(
+      "Music/Tones/Folder.jpg", testing_support::JpegBytes(testing_support::Quarters({64, 64})));
   WriteIni();
   MonitorRecorder recorder;
   ASSERT_TRUE(recorder.Started());
@@ -156,6 +160,7 @@ TEST_F(DesktopEndToEnd, PlayerctlControlsThePlayerAndTheSinkHearsIt) {
   EXPECT_EQ(Playerctl({"metadata", "--format",
                        "{{xesam:title}}|{{xesam:album}}|{{mpris:length}}|{{xesam:url}}"}),
             "01 Tone 440|Tones|6000000|file://" + data_.file("Music/Tones/01%20Tone%20440.wav"));
+  EXPECT_EQ(Playerctl({"metadata", "mpris:artUrl"}), "file://" + cover);
 
   Playerctl({"next"});
   EXPECT_TRUE(WaitUntil([&] { return Near(PitchNow(recorder), 880); }, 5000));
