@@ -46,24 +46,27 @@ bool ReadWholeFile(const QString& path, QByteArray& out) {
   return true;
 }
 
-namespace {
-
-// The permission bits a new file gets from this process: 0666 less the umask. The umask is read
-// from /proc, since setting it to read it back would race with other threads creating files.
+// Read once from /proc, since setting the umask to read it back would race with other threads
+// creating files; the umask of a running program does not change.
 mode_t NewFileMode() {
-  mode_t mask = 022;
-  QByteArray status;
-  if (ReadWholeFile(QStringLiteral("/proc/self/status"), status)) {
-    const qsizetype at = status.indexOf("\nUmask:");
-    if (at >= 0) {
-      bool ok = false;
-      const uint value =
-          status.mid(at + 7, status.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
-      if (ok) mask = static_cast<mode_t>(value);
+  static const mode_t mode = [] {
+    mode_t mask = 022;
+    QByteArray status;
+    if (ReadWholeFile(QStringLiteral("/proc/self/status"), status)) {
+      const qsizetype at = status.indexOf("\nUmask:");
+      if (at >= 0) {
+        bool ok = false;
+        const uint value =
+            status.mid(at + 7, status.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
+        if (ok) mask = static_cast<mode_t>(value);
+      }
     }
-  }
-  return 0666 & ~mask;
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
 }
+
+namespace {
 
 bool WriteAll(int fd, const char* data, qint64 size) {
   qint64 done = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file input and output and the few file-system facts the program asks for.
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -10,6 +12,9 @@ namespace platform {
 // Largest file the program reads into memory in one piece. Sizes are kept in 32-bit signed
 // integers by the byte buffer, so a larger file is refused instead of overflowing them.
 inline constexpr qint64 kMaxWholeFileSize = 0x7FFFFFFF;
+
+// The permission bits a file made by this program gets: 0666 less the umask.
+mode_t NewFileMode();
 
 // Reads the whole file. False when it cannot be opened, is larger than kMaxWholeFileSize, or
 // cannot be read completely; `out` is then untouched.

@@ -20,26 +20,6 @@ namespace {
 constexpr qint64 kPiece = qint64{8} << 20;
 constexpr size_t kBuffer = size_t{1} << 20;
 
-// The permission bits of a new file: 0666 less the umask, read once from /proc, since setting
-// the umask to learn it would race with other threads creating files.
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    mode_t mask = 022;
-    QByteArray status;
-    if (platform::ReadWholeFile(QStringLiteral("/proc/self/status"), status)) {
-      const qsizetype at = status.indexOf("\nUmask:");
-      if (at >= 0) {
-        bool ok = false;
-        const uint value =
-            status.mid(at + 7, status.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
-        if (ok) mask = static_cast<mode_t>(value);
-      }
-    }
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
-
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
@@ -124,7 +104,7 @@ bool OpenTemporary(const QString& target, QByteArray& name, QByteArray& temporar
   temporary = name.left(slash + 1) + '.' + name.mid(slash + 1) + ".XXXXXX";
   out.Reset(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return false;
-  if (::fchmod(out.get(), NewFileMode()) != 0 && errno != EPERM) {
+  if (::fchmod(out.get(), platform::NewFileMode()) != 0 && errno != EPERM) {
     out.Close();
     ::unlink(temporary.constData());
     return false;

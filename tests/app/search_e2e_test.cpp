@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "support/program.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
+#include "support/x_display.h"
 #include "text/text_lines.h"
 
 namespace {
@@ -30,19 +28,10 @@ QByteArray SilentWav() {
          le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(size, 4) + QByteArray(size, '\0');
 }
 
-bool RunTool(const QStringList& args, const QProcessEnvironment& env, QString* out = nullptr) {
-  QProcess tool;
-  tool.setProcessEnvironment(env);
-  tool.start(args.first(), args.mid(1));
-  if (!tool.waitForFinished(20000) || tool.exitCode() != 0) return false;
-  if (out) *out = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-  return true;
-}
+using testing_support::RunTool;
 
 TEST(SearchEndToEnd, FindsAndPlaysAResult) {
-  if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
-      QStandardPaths::findExecutable("xdotool").isEmpty())
-    GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (!testing_support::HasXTools()) GTEST_SKIP() << "needs Xvfb and xdotool";
   testing_support::TempDir data;
   testing_support::TempDir music;
   const QString pop = music.write("pop/pop.m3u", "01 other.wav\n../rock/sub/02 Love Song.wav\n");
@@ -50,20 +39,9 @@ TEST(SearchEndToEnd, FindsAndPlaysAResult) {
   music.write("rock/rock.m3u", "#EXTINF:10,Love Song\r\nsub\\02 Love Song.wav\r\n");
   const QString track = music.write("rock/sub/02 Love Song.wav", SilentWav());
 
-  // A display number nobody uses.
-  int n = 140;
-  while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
-         QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-    ++n;
-  const QString display = QString(":%1").arg(n);
-  QProcess xvfb;
-  xvfb.start("Xvfb", {display, "-screen", "0", "1280x1024x24"});
-  ASSERT_TRUE(xvfb.waitForStarted(5000));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  QDeadlineTimer ready(10000);
-  while (!RunTool({"xdotool", "getmouselocation"}, env) && !ready.hasExpired())
-    QThread::msleep(100);
+  testing_support::CXDisplay x(140);
+  ASSERT_TRUE(x.Ready());
+  const QProcessEnvironment& env = x.Environment();
 
   QProcess program;
   QProcessEnvironment programEnv = env;
@@ -94,8 +72,6 @@ TEST(SearchEndToEnd, FindsAndPlaysAResult) {
 
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   EXPECT_TRUE(program.waitForFinished(10000));
-  xvfb.terminate();
-  xvfb.waitForFinished(5000);
 
   QStringList lines;
   LoadTextLines(lines, data.file("quomm3u/quomm3u.ini"));

@@ -11,23 +11,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "support/program.h"
+#include "support/session_bus.h"
 #include "support/temp_dir.h"
+#include "support/x_display.h"
 #include "text/text_lines.h"
 
 namespace {
 
-bool RunTool(const QStringList& args, const QProcessEnvironment& env, QString* out = nullptr) {
-  QProcess tool;
-  tool.setProcessEnvironment(env);
-  tool.start(args.first(), args.mid(1));
-  if (!tool.waitForFinished(20000) || tool.exitCode() != 0) return false;
-  if (out) *out = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-  return true;
-}
+using testing_support::RunTool;
 
 QByteArray Bytes(int size, int seed) {
   QByteArray bytes(size, '\0');
@@ -44,9 +38,7 @@ QStringList FilesBelow(const QString& folder) {
 }
 
 TEST(TransferEndToEnd, CopiesTheSelectedAlbumsIntoTheChosenFolder) {
-  if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
-      QStandardPaths::findExecutable("xdotool").isEmpty())
-    GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (!testing_support::HasXTools()) GTEST_SKIP() << "needs Xvfb and xdotool";
   testing_support::TempDir data;
   testing_support::TempDir music;
   testing_support::TempDir card;
@@ -57,19 +49,9 @@ TEST(TransferEndToEnd, CopiesTheSelectedAlbumsIntoTheChosenFolder) {
   music.write("Artist/A2/a2.m3u", "CD1\\02 b.mp3\n");
   music.write("Artist/A2/CD1/02 b.mp3", Bytes(70000, 3));
 
-  int n = 150;
-  while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
-         QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-    ++n;
-  const QString display = QString(":%1").arg(n);
-  QProcess xvfb;
-  xvfb.start("Xvfb", {display, "-screen", "0", "1280x1024x24"});
-  ASSERT_TRUE(xvfb.waitForStarted(5000));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  QDeadlineTimer ready(10000);
-  while (!RunTool({"xdotool", "getmouselocation"}, env) && !ready.hasExpired())
-    QThread::msleep(100);
+  testing_support::CXDisplay x(150);
+  ASSERT_TRUE(x.Ready());
+  const QProcessEnvironment& env = x.Environment();
 
   // The level of folders recreated comes from the ini file, as a user's setting would.
   data.write("quomm3u/quomm3u.ini", QByteArray());
@@ -80,6 +62,7 @@ TEST(TransferEndToEnd, CopiesTheSelectedAlbumsIntoTheChosenFolder) {
   QProcessEnvironment programEnv = env;
   programEnv.insert("QT_QPA_PLATFORM", "xcb");
   programEnv.insert("XDG_DATA_HOME", data.path());
+  programEnv.insert("DBUS_SESSION_BUS_ADDRESS", testing_support::PrivateSessionBus());
   program.setProcessEnvironment(programEnv);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(testing_support::ProgramPath(), {music.path()});
@@ -116,8 +99,6 @@ TEST(TransferEndToEnd, CopiesTheSelectedAlbumsIntoTheChosenFolder) {
 
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   EXPECT_TRUE(program.waitForFinished(10000));
-  xvfb.terminate();
-  xvfb.waitForFinished(5000);
 
   EXPECT_EQ(FilesBelow(card.path()),
             (QStringList{"A1/a1.m3u", "A1/cover.jpg", QString::fromUtf8("A1/\xE6\x84\x9B.mp3"),

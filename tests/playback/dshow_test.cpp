@@ -453,12 +453,14 @@ TEST_F(DShowTest, DeviceThatDisappearsWhilePlaying) {
   ASSERT_NE(media, nullptr);
   ASSERT_TRUE(media->Play());
   ASSERT_TRUE(WaitForPosition(media, 0.3));
+  // Listening on the default output begins before the device goes: on a busy machine the
+  // recorder can take longer to start than the rest of the track takes to play.
+  dshow_testing::LevelProbe probeA("test_a.monitor");
+  ASSERT_TRUE(probeA.Started());
   ASSERT_TRUE(vanishing.Unload());
 
   // The sound server moves the stream to its default output (test_a): the track goes on
   // there and ends as usual; new media on the vanished name are refused.
-  dshow_testing::LevelProbe probeA("test_a.monitor");
-  ASSERT_TRUE(probeA.Started());
   ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
   EXPECT_FALSE(media->Failed());
   EXPECT_EQ(Position(media), media->Length());

@@ -1,0 +1,38 @@
+#pragma once
+// An X display of a test's own (Xvfb), on which the real program runs and xdotool drives it as
+// a user would.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+// Whether Xvfb and xdotool are installed.
+bool HasXTools();
+
+// Runs `args` (the tool first) with `env` to its end; false when it cannot run or fails. Its
+// standard output, trimmed, goes to `out`.
+bool RunTool(const QStringList& args, const QProcessEnvironment& env, QString* out = nullptr);
+
+// Starts Xvfb on the first free display number from `first` and waits until xdotool can reach
+// it; the server ends with the object.
+class CXDisplay {
+ public:
+  explicit CXDisplay(int first);
+  ~CXDisplay();
+  CXDisplay(const CXDisplay&) = delete;
+  CXDisplay& operator=(const CXDisplay&) = delete;
+
+  bool Ready() const { return ready_; }
+  // The system environment with DISPLAY set to this display.
+  const QProcessEnvironment& Environment() const { return env_; }
+
+ private:
+  QProcess xvfb_;
+  QProcessEnvironment env_;
+  bool ready_ = false;
+};
+
+}  // namespace testing_support
