@@ -468,6 +468,16 @@ namespace {
 TextEncoding FindUtf16CrLf(const uchar* b, qsizetype n) {
   // Both forms hold a zero byte; text without one (most files) is passed at memchr's speed.
   if (n == 0 || !std::memchr(b, 0, static_cast<size_t>(n))) return TextEncoding::kShiftJis;
+  // Each form is also the other byte order's U+0D00 U+0A00, so the first one found can lie
+  // inside a line. A CR LF that ends the bytes at an even offset is a real line end: every list
+  // file the program saves ends so, and reads back in its own order.
+  if (n >= 4 && n % 2 == 0) {
+    const uchar* last = b + n - 4;
+    if (last[0] == 0x0D && last[1] == 0x00 && last[2] == 0x0A && last[3] == 0x00)
+      return TextEncoding::kUtf16LE;
+    if (last[0] == 0x00 && last[1] == 0x0D && last[2] == 0x00 && last[3] == 0x0A)
+      return TextEncoding::kUtf16BE;
+  }
   const uchar* p = b;
   const uchar* const end = b + n;
   while (p < end) {
@@ -564,6 +574,12 @@ bool DetectTextEncoding(const CStock& bytes, TextEncoding& encoding, LineEnding&
 bool DecodeText(CStock& text, CStock& bytes, TextEncoding& encoding, LineEnding& lineEnding) {
   if (!bytes.SetMode(CStock::kByteMode) || !text.SetMode(CStock::kTextMode)) return false;
   DetectTextEncoding(bytes, encoding, lineEnding);
+  // Fewer than three bytes are never examined, yet a UTF-16 mark alone is what an empty text
+  // written in a marked UTF-16 is. It reads back as that empty text, not as two characters of
+  // the fallback (a list file saved empty would come back with one line of garbage).
+  const QByteArrayView whole(bytes.data(), bytes.size());
+  if (whole == QByteArrayView("\xFF\xFE", 2)) encoding = TextEncoding::kUtf16LEWithBom;
+  if (whole == QByteArrayView("\xFE\xFF", 2)) encoding = TextEncoding::kUtf16BEWithBom;
   encoding = Valid(encoding);
   lineEnding = Valid(lineEnding);
 

@@ -228,6 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
                    L::kCrLf, false},
         DetectCase{"Utf16BEHalfUnitBeforeCrLf", B("\x4E\x0A\0\r\0\n"), E::kUtf16BE, L::kCrLf,
                    false},
+        // The characters U+0D00 U+0A00 are a CR LF of the other byte order at an even offset;
+        // a file that ends with a CR LF, as every list file the program saves does, is read in
+        // the order of that last line end.
+        DetectCase{"Utf16LEEndingWinsOverEarlierBEPattern",
+                   B("A\0\0\x0D\0\x0A\r\0\n\0"), E::kUtf16LE, L::kCrLf, false},
+        DetectCase{"Utf16BEEndingWinsOverEarlierLEPattern",
+                   B("\0A\x0D\0\x0A\0\0\r\0\n"), E::kUtf16BE, L::kCrLf, false},
         // Without a CR LF the first byte still decides: an LF half of 上 is taken for LF.
         DetectCase{"Utf16LEHalfUnitWithoutCrLf", B("\x0A\x4E\n\0"), E::kUtf8WithBom, L::kLf, false},
         DetectCase{"ShiftJisJapanese", B("\x93\xFA\x96\x7B\r\n\x8F\xE3"), E::kShiftJis, L::kCrLf,
@@ -321,6 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Empty", QByteArray(), E::kUtf8N, L::kLf, "", E::kUtf8N, L::kLf},
         DecodeCase{"MarkOnly", B("\xFE\xFF\0"), E::kShiftJis, L::kCrLf, "", E::kUtf16BEWithBom,
                    L::kCrLf},
+        // An empty text written in a marked UTF-16 is its mark alone, two bytes too few to be
+        // examined; it reads back as the empty text, not as the mark's bytes in the fallback.
+        DecodeCase{"Utf16LEMarkAlone", B("\xFF\xFE"), E::kShiftJis, L::kLf, "",
+                   E::kUtf16LEWithBom, L::kLf},
+        DecodeCase{"Utf16BEMarkAlone", B("\xFE\xFF"), E::kUtf8N, L::kCrLf, "", E::kUtf16BEWithBom,
+                   L::kCrLf},
+        DecodeCase{"Utf8MarkAlone", B("\xEF\xBB\xBF"), E::kShiftJis, L::kLf, "", E::kUtf8WithBom,
+                   L::kLf},
         DecodeCase{"LineEndsOnly", B("\n\n"), E::kUtf8N, L::kLf, "\n\n", E::kUtf8N, L::kLf},
         // Each segment ends at its first U+0000; the next line starts afresh.
         DecodeCase{"ZeroCutsItsLineByte", B("AB\0CD\r\nEF\r\n\0X"), E::kUtf8N, L::kCrLf, "AB\nEF\n",
