@@ -442,6 +442,24 @@ bool EncodeText(CStock& bytes, CStock& text, TextEncoding encoding, LineEnding l
 
   QByteArray out;
   out.append(MarkOf(encoding));
+  // A text that begins with U+FEFF begins with the bytes of its form's mark, and a reader would
+  // take them for one and lose the character. Without a mark of its own such a text gets the
+  // mark first, which the reader skips, so the character reads back as itself.
+  if (n > 0 && s[0] == u'\uFEFF' && out.isEmpty()) {
+    switch (FormOf(encoding)) {
+      case Form::kUtf16LE:
+        out.append(MarkOf(TextEncoding::kUtf16LEWithBom));
+        break;
+      case Form::kUtf16BE:
+        out.append(MarkOf(TextEncoding::kUtf16BEWithBom));
+        break;
+      case Form::kUtf8:
+        out.append(MarkOf(TextEncoding::kUtf8WithBom));
+        break;
+      case Form::kCp932:
+        break;  // the code page has no such character
+    }
+  }
   switch (FormOf(encoding)) {
     case Form::kCp932:
       EncodeCp932(s, n, lineEnding, out);

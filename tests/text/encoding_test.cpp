@@ -134,6 +134,23 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"A\nB\n", E::kUtf8N, L::kLf, B("A\nB\n")},
                     EncodeCase{"A\nB\n", E::kShiftJis, L::kCr, B("A\rB\r")}));
 
+// A text that begins with U+FEFF would lose it to the reader, which takes its bytes for a
+// mark; in an encoding without a mark it is written after the mark of its form, so that it
+// reads back as itself.
+INSTANTIATE_TEST_SUITE_P(
+    LeadingMarkCharacter, EncodeTextTest,
+    testing::Values(EncodeCase{u"\uFEFFA\n"_s, E::kUtf16LE, L::kCrLf,
+                               B("\xFF\xFE\xFF\xFE"
+                                 "A\0\r\0\n\0")},
+                    EncodeCase{u"\uFEFFA"_s, E::kUtf16BE, L::kCrLf, B("\xFE\xFF\xFE\xFF\0A")},
+                    EncodeCase{u"\uFEFFA"_s, E::kUtf8N, L::kLf,
+                               B("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                 "A")},
+                    EncodeCase{u"\uFEFFA"_s, E::kUtf16LEWithBom, L::kCrLf,
+                               B("\xFF\xFE\xFF\xFE"
+                                 "A\0")},
+                    EncodeCase{u"A\uFEFF"_s, E::kUtf16LE, L::kCrLf, B("A\0\xFF\xFE")}));
+
 INSTANTIATE_TEST_SUITE_P(
     Edges, EncodeTextTest,
     testing::Values(
