@@ -1,13 +1,14 @@
 // The list files over files of any bytes: a group list, a file list and a timer list read from
 // it, saved through the list-file commands and read again, save to the same file byte for byte
 // and read back to the same lists; no entry is longer than the file.
+#include "settings/list_files.h"
+
 #include <QDir>
 #include <QFile>
 
 #include "fuzz_support.h"
 #include "platform/keystate.h"
 #include "settings/list_blocks.h"
-#include "settings/list_files.h"
 #include "text/text_lines.h"
 
 namespace {
@@ -105,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               fromFiles.files.join(u'|'));
   const Lists fromTimers = ReadLists(dialogs, fuzz::Scratch() + "/saved.qtf");
   const Saved again = SaveLists(dialogs, {second.groups, fromFiles.files, fromTimers.timers});
-  fuzz::Check(again.groups == saved.groups && again.files == saved.files &&
-                  again.timers == saved.timers,
-              "saved lists save the same");
+  fuzz::Check(
+      again.groups == saved.groups && again.files == saved.files && again.timers == saved.timers,
+      "saved lists save the same");
   fuzz::Check(fromTimers.timers.size() == first.timers.size(), "timers kept");
   return 0;
 }

@@ -1,9 +1,10 @@
 // The numeric correction over any text and any limits (limits are corrected texts themselves):
 // the text keeps only a sign, one point and nine digits; the value lies within the limits; and
 // a corrected whole number is corrected to itself.
+#include "controls/numeric_string.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "controls/numeric_string.h"
 #include "fuzz_support.h"
 
 using controls::CorrectNumericString;

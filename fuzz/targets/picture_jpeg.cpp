@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::PictureSizes sizes = fuzz::SizesFrom(data, size);
   auto input = platform::pictures::CPictureInput::Bytes(data, size);
   fuzz::CheckPicture(platform::pictures::DecodeJpeg(input, sizes), sizes);
-  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                   static_cast<qsizetype>(size));
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   fuzz::CheckPicture(platform::DecodePictureBytes(bytes, sizes), sizes);
   return 0;
 }

@@ -56,8 +56,7 @@ inline void RunPlaylist(const char* extension, const std::uint8_t* data, std::si
     Check(!full.contains(u'\\'), "line path has no backslash", line, full);
     if (CleanAbsolutePath(full) && full != QStringLiteral("/")) {
       const QString relative = RelativePlaylistLine(base, full);
-      Check(PlaylistLinePath(base, relative) == full, "relative line round trip", full,
-            relative);
+      Check(PlaylistLinePath(base, relative) == full, "relative line round trip", full, relative);
     }
     const QString resolved = ResolveRelativePath(base, line);
     Check(line.isEmpty() == resolved.isEmpty(), "resolved empty only for the empty line", line,

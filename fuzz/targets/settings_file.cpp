@@ -1,5 +1,7 @@
 // LoadSettings over an ini file of any bytes, then SaveSettings: the file saved from what was
 // read, read again into a fresh window and saved again, is the same file byte for byte.
+#include "settings/settings_file.h"
+
 #include <QFile>
 #include <QRect>
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include "fuzz_support.h"
 #include "platform/keystate.h"
 #include "settings/settings.h"
-#include "settings/settings_file.h"
 #include "settings/settings_host.h"
 
 namespace {
@@ -114,10 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArray first = LoadAndSave(name, path);
   fuzz::Check(!first.isEmpty(), "saved");
   const QByteArray second = LoadAndSave(name, path);
-  fuzz::Check(first == second, "a saved file reads back to itself",
-              QString::fromUtf16(reinterpret_cast<const char16_t*>(first.constData()),
-                                 first.size() / 2),
-              QString::fromUtf16(reinterpret_cast<const char16_t*>(second.constData()),
-                                 second.size() / 2));
+  fuzz::Check(
+      first == second, "a saved file reads back to itself",
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(first.constData()), first.size() / 2),
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(second.constData()), second.size() / 2));
   return 0;
 }

@@ -1,9 +1,10 @@
 // LoadTextLines over a file of any bytes: no line longer than the file, every line trimmed, and
 // lines saved by SaveTextLines load back the same.
+#include "text/text_lines.h"
+
 #include <QStringList>
 
 #include "fuzz_support.h"
-#include "text/text_lines.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();

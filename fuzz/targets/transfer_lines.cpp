@@ -1,9 +1,10 @@
 // The transfer planner over a playlist of any bytes: every file it would write lies inside the
 // target folder by a clean path, every source exists, and the playlist copy it plans reads back
 // as the lines it kept. The place of a single line is clean and relative, whatever the line.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz_support.h"
 #include "text/encoding.h"
@@ -74,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(QFileInfo(source.Path).isFile(), "source exists", source.Path);
     if (!source.Copy) continue;
     const QString& to = lists.Targets[i];
-    fuzz::Check(to.startsWith(target) && CleanRelative(to.mid(target.size())), "target inside",
-                to);
+    fuzz::Check(to.startsWith(target) && CleanRelative(to.mid(target.size())), "target inside", to);
   }
   fuzz::Check(totals.TotalBytes >= 0 && totals.FileCount >= 0, "totals");
   for (const PlaylistCopy& copy : lists.PlaylistCopies) {

@@ -442,24 +442,6 @@ bool EncodeText(CStock& bytes, CStock& text, TextEncoding encoding, LineEnding l
 
   QByteArray out;
   out.append(MarkOf(encoding));
-  // A text that begins with U+FEFF begins with the bytes of its form's mark, and a reader would
-  // take them for one and lose the character. Without a mark of its own such a text gets the
-  // mark first, which the reader skips, so the character reads back as itself.
-  if (n > 0 && s[0] == u'\uFEFF' && out.isEmpty()) {
-    switch (FormOf(encoding)) {
-      case Form::kUtf16LE:
-        out.append(MarkOf(TextEncoding::kUtf16LEWithBom));
-        break;
-      case Form::kUtf16BE:
-        out.append(MarkOf(TextEncoding::kUtf16BEWithBom));
-        break;
-      case Form::kUtf8:
-        out.append(MarkOf(TextEncoding::kUtf8WithBom));
-        break;
-      case Form::kCp932:
-        break;  // the code page has no such character
-    }
-  }
   switch (FormOf(encoding)) {
     case Form::kCp932:
       EncodeCp932(s, n, lineEnding, out);
@@ -473,6 +455,25 @@ bool EncodeText(CStock& bytes, CStock& text, TextEncoding encoding, LineEnding l
     case Form::kUtf8:
       EncodeUtf8(s, n, lineEnding, out);
       break;
+  }
+  // Bytes without a mark that begin like one (U+FEFF first; in UTF-16 also U+FFFE, or U+BBEF
+  // and a character ending in BF such as タ, which give EF BB BF) would have a reader take them
+  // for a mark and misread the text. They get the mark of their own form, which the reader skips, so
+  // the text reads back as itself.
+  if (MarkOf(encoding).isEmpty() && FormOf(encoding) != Form::kCp932 &&
+      (out.startsWith("\xFF\xFE") || out.startsWith("\xFE\xFF") ||
+       out.startsWith("\xEF\xBB\xBF"))) {
+    switch (FormOf(encoding)) {
+      case Form::kUtf16LE:
+        out.prepend(MarkOf(TextEncoding::kUtf16LEWithBom));
+        break;
+      case Form::kUtf16BE:
+        out.prepend(MarkOf(TextEncoding::kUtf16BEWithBom));
+        break;
+      default:
+        out.prepend(MarkOf(TextEncoding::kUtf8WithBom));
+        break;
+    }
   }
   if (out.isEmpty()) return true;
   if (out.size() > std::numeric_limits<int32_t>::max()) return false;

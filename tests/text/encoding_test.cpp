@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"A\nB\n", E::kUtf8N, L::kLf, B("A\nB\n")},
                     EncodeCase{"A\nB\n", E::kShiftJis, L::kCr, B("A\rB\r")}));
 
-// A text that begins with U+FEFF would lose it to the reader, which takes its bytes for a
-// mark; in an encoding without a mark it is written after the mark of its form, so that it
-// reads back as itself.
+// A text whose bytes would begin like a mark (U+FEFF; in UTF-16 also U+FFFE, or U+BBEF and タ,
+// EF BB BF in UTF-16LE) would be misread; in an encoding without a mark it is written after the
+// mark of its own form, so that it reads back as itself.
 INSTANTIATE_TEST_SUITE_P(
     LeadingMarkCharacter, EncodeTextTest,
     testing::Values(EncodeCase{u"\uFEFFA\n"_s, E::kUtf16LE, L::kCrLf,
@@ -149,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{u"\uFEFFA"_s, E::kUtf16LEWithBom, L::kCrLf,
                                B("\xFF\xFE\xFF\xFE"
                                  "A\0")},
+                    EncodeCase{u"\uFFFEA"_s, E::kUtf16LE, L::kCrLf,
+                               B("\xFF\xFE\xFE\xFF"
+                                 "A\0")},
+                    EncodeCase{u"\uFFFEA"_s, E::kUtf16BE, L::kCrLf, B("\xFE\xFF\xFF\xFE\0A")},
+                    EncodeCase{u"\uBBEF\u30BF"_s, E::kUtf16LE, L::kCrLf,
+                               B("\xFF\xFE\xEF\xBB\xBF\x30")},
                     EncodeCase{u"A\uFEFF"_s, E::kUtf16LE, L::kCrLf, B("A\0\xFF\xFE")}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,10 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The characters U+0D00 U+0A00 are a CR LF of the other byte order at an even offset;
         // a file that ends with a CR LF, as every list file the program saves does, is read in
         // the order of that last line end.
-        DetectCase{"Utf16LEEndingWinsOverEarlierBEPattern",
-                   B("A\0\0\x0D\0\x0A\r\0\n\0"), E::kUtf16LE, L::kCrLf, false},
-        DetectCase{"Utf16BEEndingWinsOverEarlierLEPattern",
-                   B("\0A\x0D\0\x0A\0\0\r\0\n"), E::kUtf16BE, L::kCrLf, false},
+        DetectCase{"Utf16LEEndingWinsOverEarlierBEPattern", B("A\0\0\x0D\0\x0A\r\0\n\0"),
+                   E::kUtf16LE, L::kCrLf, false},
+        DetectCase{"Utf16BEEndingWinsOverEarlierLEPattern", B("\0A\x0D\0\x0A\0\0\r\0\n"),
+                   E::kUtf16BE, L::kCrLf, false},
         // Without a CR LF the first byte still decides: an LF half of 上 is taken for LF.
         DetectCase{"Utf16LEHalfUnitWithoutCrLf", B("\x0A\x4E\n\0"), E::kUtf8WithBom, L::kLf, false},
         DetectCase{"ShiftJisJapanese", B("\x93\xFA\x96\x7B\r\n\x8F\xE3"), E::kShiftJis, L::kCrLf,
@@ -347,8 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
                    L::kCrLf},
         // An empty text written in a marked UTF-16 is its mark alone, two bytes too few to be
         // examined; it reads back as the empty text, not as the mark's bytes in the fallback.
-        DecodeCase{"Utf16LEMarkAlone", B("\xFF\xFE"), E::kShiftJis, L::kLf, "",
-                   E::kUtf16LEWithBom, L::kLf},
+        DecodeCase{"Utf16LEMarkAlone", B("\xFF\xFE"), E::kShiftJis, L::kLf, "", E::kUtf16LEWithBom,
+                   L::kLf},
         DecodeCase{"Utf16BEMarkAlone", B("\xFE\xFF"), E::kUtf8N, L::kCrLf, "", E::kUtf16BEWithBom,
                    L::kCrLf},
         DecodeCase{"Utf8MarkAlone", B("\xEF\xBB\xBF"), E::kShiftJis, L::kLf, "", E::kUtf8WithBom,
