@@ -458,8 +458,8 @@ bool EncodeText(CStock& bytes, CStock& text, TextEncoding encoding, LineEnding l
   }
   // Bytes without a mark that begin like one (U+FEFF first; in UTF-16 also U+FFFE, or U+BBEF
   // and a character ending in BF such as タ, which give EF BB BF) would have a reader take them
-  // for a mark and misread the text. They get the mark of their own form, which the reader skips, so
-  // the text reads back as itself.
+  // for a mark and misread the text. They get the mark of their own form, which the reader skips,
+  // so the text reads back as itself.
   if (MarkOf(encoding).isEmpty() && FormOf(encoding) != Form::kCp932 &&
       (out.startsWith("\xFF\xFE") || out.startsWith("\xFE\xFF") ||
        out.startsWith("\xEF\xBB\xBF"))) {
@@ -557,6 +557,28 @@ bool DetectTextEncoding(const CStock& bytes, TextEncoding& encoding, LineEnding&
       lineEnding = LineEnding::kCrLf;
       return false;
     }
+  }
+
+  // In a file marked as UTF-16 the line end is the first CR or LF unit: a 0D or 0A byte can be
+  // half of a character (不 is 0D 4E), and taken for the line end it would cut every line wrong.
+  if (decided &&
+      (encoding == TextEncoding::kUtf16LEWithBom || encoding == TextEncoding::kUtf16BEWithBom)) {
+    const bool be = encoding == TextEncoding::kUtf16BEWithBom;
+    const auto unitAt = [b, be](qsizetype i) {
+      return be ? char16_t((b[i] << 8) | b[i + 1]) : char16_t(b[i] | (b[i + 1] << 8));
+    };
+    for (qsizetype i = 0; i + 1 < n; i += 2) {
+      const char16_t unit = unitAt(i);
+      if (unit == u'\n') {
+        lineEnding = LineEnding::kLf;
+        break;
+      }
+      if (unit == u'\r') {
+        lineEnding = i + 3 < n && unitAt(i + 2) == u'\n' ? LineEnding::kCrLf : LineEnding::kCr;
+        break;
+      }
+    }
+    return true;
   }
 
   // The first 0D or 0A byte decides the line end. When nothing decided the encoding, a zero

@@ -329,8 +329,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Utf16BELfOnFallback", B("\0A\0\n\0B\0\n"), E::kUtf16BE, L::kCrLf, "A\nB\n",
                    E::kUtf16BE, L::kLf},
         // With 上 first, the line end is taken as LF; the CR before each LF stays in the line.
-        DecodeCase{"Utf16LEHalfUnitLineEnd", B("\xFF\xFE\x0A\x4E\r\0\n\0A\0"), E::kShiftJis,
-                   L::kCrLf, u"上\r\nA"_s, E::kUtf16LEWithBom, L::kLf},
+        // In a marked UTF-16 file the line end is read from whole units: the 0A byte of 上 and
+        // the 0D byte of 不 are halves of characters, not line ends (不 taken for CR would leave
+        // an empty line after every line).
+        DecodeCase{"Utf16LEHalfUnitLineEnd", B("\xFF\xFE\x0A\x4E\r\0\n\0A\0"), E::kShiftJis, L::kLf,
+                   u"上\nA"_s, E::kUtf16LEWithBom, L::kCrLf},
+        DecodeCase{"Utf16LEHalfUnitCr", B("\xFF\xFE\x0D\x4E\r\0\n\0A\0\r\0\n\0"), E::kShiftJis,
+                   L::kLf, u"不\nA\n"_s, E::kUtf16LEWithBom, L::kCrLf},
+        DecodeCase{"Utf16BEHalfUnitCr", B("\xFE\xFF\x4E\x0D\0\r\0\n\0A"), E::kShiftJis, L::kLf,
+                   u"不\nA"_s, E::kUtf16BEWithBom, L::kCrLf},
         // In UTF-16 a line end counts only at an even offset: 0D 00 0A 00 at offset 1 is part of
         // the units 0D41 0A00 4200.
         DecodeCase{"Utf16LineEndOnlyAtEvenOffsets", B("A\r\0\n\0B\r\0\n\0C\0"), E::kUtf16LE,
