@@ -456,6 +456,25 @@ bool EncodeText(CStock& bytes, CStock& text, TextEncoding encoding, LineEnding l
       EncodeUtf8(s, n, lineEnding, out);
       break;
   }
+  // Bytes without a mark that begin like one (U+FEFF first; in UTF-16 also U+FFFE, or U+BBEF
+  // and a character ending in BF such as タ, which give EF BB BF) would have a reader take them
+  // for a mark and misread the text. They get the mark of their own form, which the reader skips,
+  // so the text reads back as itself.
+  if (MarkOf(encoding).isEmpty() && FormOf(encoding) != Form::kCp932 &&
+      (out.startsWith("\xFF\xFE") || out.startsWith("\xFE\xFF") ||
+       out.startsWith("\xEF\xBB\xBF"))) {
+    switch (FormOf(encoding)) {
+      case Form::kUtf16LE:
+        out.prepend(MarkOf(TextEncoding::kUtf16LEWithBom));
+        break;
+      case Form::kUtf16BE:
+        out.prepend(MarkOf(TextEncoding::kUtf16BEWithBom));
+        break;
+      default:
+        out.prepend(MarkOf(TextEncoding::kUtf8WithBom));
+        break;
+    }
+  }
   if (out.isEmpty()) return true;
   if (out.size() > std::numeric_limits<int32_t>::max()) return false;
   return bytes.Append(out.constData(), static_cast<int32_t>(out.size()));
@@ -468,6 +487,16 @@ namespace {
 TextEncoding FindUtf16CrLf(const uchar* b, qsizetype n) {
   // Both forms hold a zero byte; text without one (most files) is passed at memchr's speed.
   if (n == 0 || !std::memchr(b, 0, static_cast<size_t>(n))) return TextEncoding::kShiftJis;
+  // Each form is also the other byte order's U+0D00 U+0A00, so the first one found can lie
+  // inside a line. A CR LF that ends the bytes at an even offset is a real line end: every list
+  // file the program saves ends so, and reads back in its own order.
+  if (n >= 4 && n % 2 == 0) {
+    const uchar* last = b + n - 4;
+    if (last[0] == 0x0D && last[1] == 0x00 && last[2] == 0x0A && last[3] == 0x00)
+      return TextEncoding::kUtf16LE;
+    if (last[0] == 0x00 && last[1] == 0x0D && last[2] == 0x00 && last[3] == 0x0A)
+      return TextEncoding::kUtf16BE;
+  }
   const uchar* p = b;
   const uchar* const end = b + n;
   while (p < end) {
@@ -530,6 +559,28 @@ bool DetectTextEncoding(const CStock& bytes, TextEncoding& encoding, LineEnding&
     }
   }
 
+  // In a file marked as UTF-16 the line end is the first CR or LF unit: a 0D or 0A byte can be
+  // half of a character (不 is 0D 4E), and taken for the line end it would cut every line wrong.
+  if (decided &&
+      (encoding == TextEncoding::kUtf16LEWithBom || encoding == TextEncoding::kUtf16BEWithBom)) {
+    const bool be = encoding == TextEncoding::kUtf16BEWithBom;
+    const auto unitAt = [b, be](qsizetype i) {
+      return be ? char16_t((b[i] << 8) | b[i + 1]) : char16_t(b[i] | (b[i + 1] << 8));
+    };
+    for (qsizetype i = 0; i + 1 < n; i += 2) {
+      const char16_t unit = unitAt(i);
+      if (unit == u'\n') {
+        lineEnding = LineEnding::kLf;
+        break;
+      }
+      if (unit == u'\r') {
+        lineEnding = i + 3 < n && unitAt(i + 2) == u'\n' ? LineEnding::kCrLf : LineEnding::kCr;
+        break;
+      }
+    }
+    return true;
+  }
+
   // The first 0D or 0A byte decides the line end. When nothing decided the encoding, a zero
   // byte beside a CR means UTF-16, its side the byte order.
   qsizetype i = 0;
@@ -564,6 +615,12 @@ bool DetectTextEncoding(const CStock& bytes, TextEncoding& encoding, LineEnding&
 bool DecodeText(CStock& text, CStock& bytes, TextEncoding& encoding, LineEnding& lineEnding) {
   if (!bytes.SetMode(CStock::kByteMode) || !text.SetMode(CStock::kTextMode)) return false;
   DetectTextEncoding(bytes, encoding, lineEnding);
+  // Fewer than three bytes are never examined, yet a UTF-16 mark alone is what an empty text
+  // written in a marked UTF-16 is. It reads back as that empty text, not as two characters of
+  // the fallback (a list file saved empty would come back with one line of garbage).
+  const QByteArrayView whole(bytes.data(), bytes.size());
+  if (whole == QByteArrayView("\xFF\xFE", 2)) encoding = TextEncoding::kUtf16LEWithBom;
+  if (whole == QByteArrayView("\xFE\xFF", 2)) encoding = TextEncoding::kUtf16BEWithBom;
   encoding = Valid(encoding);
   lineEnding = Valid(lineEnding);
 

@@ -134,6 +134,29 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"A\nB\n", E::kUtf8N, L::kLf, B("A\nB\n")},
                     EncodeCase{"A\nB\n", E::kShiftJis, L::kCr, B("A\rB\r")}));
 
+// A text whose bytes would begin like a mark (U+FEFF; in UTF-16 also U+FFFE, or U+BBEF and タ,
+// EF BB BF in UTF-16LE) would be misread; in an encoding without a mark it is written after the
+// mark of its own form, so that it reads back as itself.
+INSTANTIATE_TEST_SUITE_P(
+    LeadingMarkCharacter, EncodeTextTest,
+    testing::Values(EncodeCase{u"\uFEFFA\n"_s, E::kUtf16LE, L::kCrLf,
+                               B("\xFF\xFE\xFF\xFE"
+                                 "A\0\r\0\n\0")},
+                    EncodeCase{u"\uFEFFA"_s, E::kUtf16BE, L::kCrLf, B("\xFE\xFF\xFE\xFF\0A")},
+                    EncodeCase{u"\uFEFFA"_s, E::kUtf8N, L::kLf,
+                               B("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                 "A")},
+                    EncodeCase{u"\uFEFFA"_s, E::kUtf16LEWithBom, L::kCrLf,
+                               B("\xFF\xFE\xFF\xFE"
+                                 "A\0")},
+                    EncodeCase{u"\uFFFEA"_s, E::kUtf16LE, L::kCrLf,
+                               B("\xFF\xFE\xFE\xFF"
+                                 "A\0")},
+                    EncodeCase{u"\uFFFEA"_s, E::kUtf16BE, L::kCrLf, B("\xFE\xFF\xFF\xFE\0A")},
+                    EncodeCase{u"\uBBEF\u30BF"_s, E::kUtf16LE, L::kCrLf,
+                               B("\xFF\xFE\xEF\xBB\xBF\x30")},
+                    EncodeCase{u"A\uFEFF"_s, E::kUtf16LE, L::kCrLf, B("A\0\xFF\xFE")}));
+
 INSTANTIATE_TEST_SUITE_P(
     Edges, EncodeTextTest,
     testing::Values(
@@ -228,6 +251,13 @@ INSTANTIATE_TEST_SUITE_P(
                    L::kCrLf, false},
         DetectCase{"Utf16BEHalfUnitBeforeCrLf", B("\x4E\x0A\0\r\0\n"), E::kUtf16BE, L::kCrLf,
                    false},
+        // The characters U+0D00 U+0A00 are a CR LF of the other byte order at an even offset;
+        // a file that ends with a CR LF, as every list file the program saves does, is read in
+        // the order of that last line end.
+        DetectCase{"Utf16LEEndingWinsOverEarlierBEPattern", B("A\0\0\x0D\0\x0A\r\0\n\0"),
+                   E::kUtf16LE, L::kCrLf, false},
+        DetectCase{"Utf16BEEndingWinsOverEarlierLEPattern", B("\0A\x0D\0\x0A\0\0\r\0\n"),
+                   E::kUtf16BE, L::kCrLf, false},
         // Without a CR LF the first byte still decides: an LF half of 上 is taken for LF.
         DetectCase{"Utf16LEHalfUnitWithoutCrLf", B("\x0A\x4E\n\0"), E::kUtf8WithBom, L::kLf, false},
         DetectCase{"ShiftJisJapanese", B("\x93\xFA\x96\x7B\r\n\x8F\xE3"), E::kShiftJis, L::kCrLf,
@@ -299,8 +329,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Utf16BELfOnFallback", B("\0A\0\n\0B\0\n"), E::kUtf16BE, L::kCrLf, "A\nB\n",
                    E::kUtf16BE, L::kLf},
         // With 上 first, the line end is taken as LF; the CR before each LF stays in the line.
-        DecodeCase{"Utf16LEHalfUnitLineEnd", B("\xFF\xFE\x0A\x4E\r\0\n\0A\0"), E::kShiftJis,
-                   L::kCrLf, u"上\r\nA"_s, E::kUtf16LEWithBom, L::kLf},
+        // In a marked UTF-16 file the line end is read from whole units: the 0A byte of 上 and
+        // the 0D byte of 不 are halves of characters, not line ends (不 taken for CR would leave
+        // an empty line after every line).
+        DecodeCase{"Utf16LEHalfUnitLineEnd", B("\xFF\xFE\x0A\x4E\r\0\n\0A\0"), E::kShiftJis, L::kLf,
+                   u"上\nA"_s, E::kUtf16LEWithBom, L::kCrLf},
+        DecodeCase{"Utf16LEHalfUnitCr", B("\xFF\xFE\x0D\x4E\r\0\n\0A\0\r\0\n\0"), E::kShiftJis,
+                   L::kLf, u"不\nA\n"_s, E::kUtf16LEWithBom, L::kCrLf},
+        DecodeCase{"Utf16BEHalfUnitCr", B("\xFE\xFF\x4E\x0D\0\r\0\n\0A"), E::kShiftJis, L::kLf,
+                   u"不\nA"_s, E::kUtf16BEWithBom, L::kCrLf},
         // In UTF-16 a line end counts only at an even offset: 0D 00 0A 00 at offset 1 is part of
         // the units 0D41 0A00 4200.
         DecodeCase{"Utf16LineEndOnlyAtEvenOffsets", B("A\r\0\n\0B\r\0\n\0C\0"), E::kUtf16LE,
@@ -321,6 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Empty", QByteArray(), E::kUtf8N, L::kLf, "", E::kUtf8N, L::kLf},
         DecodeCase{"MarkOnly", B("\xFE\xFF\0"), E::kShiftJis, L::kCrLf, "", E::kUtf16BEWithBom,
                    L::kCrLf},
+        // An empty text written in a marked UTF-16 is its mark alone, two bytes too few to be
+        // examined; it reads back as the empty text, not as the mark's bytes in the fallback.
+        DecodeCase{"Utf16LEMarkAlone", B("\xFF\xFE"), E::kShiftJis, L::kLf, "", E::kUtf16LEWithBom,
+                   L::kLf},
+        DecodeCase{"Utf16BEMarkAlone", B("\xFE\xFF"), E::kUtf8N, L::kCrLf, "", E::kUtf16BEWithBom,
+                   L::kCrLf},
+        DecodeCase{"Utf8MarkAlone", B("\xEF\xBB\xBF"), E::kShiftJis, L::kLf, "", E::kUtf8WithBom,
+                   L::kLf},
         DecodeCase{"LineEndsOnly", B("\n\n"), E::kUtf8N, L::kLf, "\n\n", E::kUtf8N, L::kLf},
         // Each segment ends at its first U+0000; the next line starts afresh.
         DecodeCase{"ZeroCutsItsLineByte", B("AB\0CD\r\nEF\r\n\0X"), E::kUtf8N, L::kCrLf, "AB\nEF\n",

@@ -138,6 +138,15 @@ TEST_F(TextLinesFileTest, SavedLinesLoadBackTrimmed) {
        {u"/music/「」伊/不.m3u"_s, u"/m/b.m3u"_s}},
       {"OnlyEmptyLines", {"", ""}, {"", ""}},
       {"Nothing", {}, {}},
+      // A first line that begins with U+FEFF (a second mark left in a file from elsewhere)
+      // keeps it, instead of its bytes being taken for the file's mark.
+      {"FirstLineWithMarkCharacter", {u"\uFEFF/m/a.m3u"_s, "b"}, {u"\uFEFF/m/a.m3u"_s, "b"}},
+      {"FirstLineWithSwappedMark", {u"\uFFFE/m/a.m3u"_s, "b"}, {u"\uFFFE/m/a.m3u"_s, "b"}},
+      {"FirstLineBeginningLikeUtf8Mark",
+       {u"\uBBEF\u30BF.m3u"_s, "b"},
+       {u"\uBBEF\u30BF.m3u"_s, "b"}},
+      // U+0D00 U+0A00 are the bytes of a big-endian CR LF; the line end after them decides.
+      {"LineWithOtherOrderCrLf", {u"a\u0D00\u0A00b"_s, "c"}, {u"a\u0D00\u0A00b"_s, "c"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
