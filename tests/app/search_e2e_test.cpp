@@ -8,8 +8,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include "support/program.h"
-#include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 #include "text/text_lines.h"
@@ -44,20 +42,9 @@ TEST(SearchEndToEnd, FindsAndPlaysAResult) {
   const QProcessEnvironment& env = x.Environment();
 
   QProcess program;
-  QProcessEnvironment programEnv = env;
-  programEnv.insert("QT_QPA_PLATFORM", "xcb");
-  programEnv.insert("XDG_DATA_HOME", data.path());
-  programEnv.insert("DBUS_SESSION_BUS_ADDRESS", testing_support::PrivateSessionBus());
-  program.setProcessEnvironment(programEnv);
-  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  program.start(testing_support::ProgramPath(), {music.path()});
-  ASSERT_TRUE(program.waitForStarted(5000));
-
-  QString window;
-  ASSERT_TRUE(RunTool({"xdotool", "search", "--sync", "--name", "^quomm3u$"}, env, &window));
-  window = window.section('\n', 0, 0);
-  QThread::msleep(1500);
-  RunTool({"xdotool", "windowfocus", "--sync", window}, env);
+  ASSERT_TRUE(x.StartProgram(program, data.path(), {music.path()}));
+  const QString window = x.MainWindow();
+  ASSERT_FALSE(window.isEmpty());
   // The file page is shown after the open; the next page is the search page. The search box
   // and the first result row are clicked where the page's layout puts them, near the top left.
   RunTool({"xdotool", "key", "--delay", "150", "ctrl+Tab"}, env);

@@ -13,8 +13,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include "support/program.h"
-#include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 #include "text/text_lines.h"
@@ -59,20 +57,9 @@ TEST(TransferEndToEnd, CopiesTheSelectedAlbumsIntoTheChosenFolder) {
   ASSERT_TRUE(SaveTextLines(ini, data.file("quomm3u/quomm3u.ini")));
 
   QProcess program;
-  QProcessEnvironment programEnv = env;
-  programEnv.insert("QT_QPA_PLATFORM", "xcb");
-  programEnv.insert("XDG_DATA_HOME", data.path());
-  programEnv.insert("DBUS_SESSION_BUS_ADDRESS", testing_support::PrivateSessionBus());
-  program.setProcessEnvironment(programEnv);
-  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  program.start(testing_support::ProgramPath(), {music.path()});
-  ASSERT_TRUE(program.waitForStarted(5000));
-
-  QString window;
-  ASSERT_TRUE(RunTool({"xdotool", "search", "--sync", "--name", "^quomm3u$"}, env, &window));
-  window = window.section('\n', 0, 0);
-  QThread::msleep(1500);
-  RunTool({"xdotool", "windowfocus", "--sync", window}, env);
+  ASSERT_TRUE(x.StartProgram(program, data.path(), {music.path()}));
+  const QString window = x.MainWindow();
+  ASSERT_FALSE(window.isEmpty());
   // The file list fills the left of the file page; its menu selects every row, then starts
   // the transfer.
   RunTool({"xdotool", "mousemove", "--window", window, "60", "200", "click", "3"}, env);

@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "support/program.h"
+#include "support/session_bus.h"
+
 namespace testing_support {
 
 bool HasXTools() {
@@ -35,6 +38,27 @@ CXDisplay::CXDisplay(int first) {
   QDeadlineTimer deadline(10000);
   while (!(ready_ = RunTool({"xdotool", "getmouselocation"}, env_)) && !deadline.hasExpired())
     QThread::msleep(100);
+}
+
+bool CXDisplay::StartProgram(QProcess& program, const QString& dataHome,
+                             const QStringList& arguments) {
+  QProcessEnvironment env = env_;
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("XDG_DATA_HOME", dataHome);
+  env.insert("DBUS_SESSION_BUS_ADDRESS", PrivateSessionBus());
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(ProgramPath(), arguments);
+  return program.waitForStarted(5000);
+}
+
+QString CXDisplay::MainWindow() {
+  QString window;
+  if (!RunTool({"xdotool", "search", "--sync", "--name", "^quomm3u$"}, env_, &window)) return {};
+  window = window.section('\n', 0, 0);
+  QThread::msleep(1500);
+  RunTool({"xdotool", "windowfocus", "--sync", window}, env_);
+  return window;
 }
 
 CXDisplay::~CXDisplay() {

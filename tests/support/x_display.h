@@ -26,6 +26,12 @@ class CXDisplay {
   CXDisplay& operator=(const CXDisplay&) = delete;
 
   bool Ready() const { return ready_; }
+  // Starts the real program on this display with `arguments`, its settings under `dataHome`
+  // and a session bus of its own; true once it runs.
+  bool StartProgram(QProcess& program, const QString& dataHome, const QStringList& arguments);
+  // The program's main window once it is mapped, focused after a moment for the window to
+  // settle; empty when it never appears.
+  QString MainWindow();
   // The system environment with DISPLAY set to this display.
   const QProcessEnvironment& Environment() const { return env_; }
 

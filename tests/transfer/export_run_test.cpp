@@ -25,7 +25,29 @@ QString Totals(const char* size, int files) {
          QStringLiteral("\n総ファイル数 : ") + QString::number(files);
 }
 
-using ExportRun = TransferRun;
+class ExportRun : public TransferRun {
+ protected:
+  // Starts the copy of an album of 40 tracks of `mebibytes` each and waits until the copy (the
+  // second step) is under way, long enough before its end to be interrupted.
+  testing::AssertionResult StartLongCopy(int mebibytes) {
+    QByteArray lines;
+    for (int i = 0; i < 40; ++i) {
+      const QString name = QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+      music.write("Music/Album/" + name,
+                  QByteArray(mebibytes << 20, static_cast<char>('a' + i % 26)));
+      lines += name.toUtf8() + "\n";
+    }
+    Start({music.write("Music/Album/list.m3u", lines)}, out.path(), 1);
+    if (!SpinUntil([this] {
+          return form.ProcessLabel()->text().startsWith(QStringLiteral("PROCESS 2/2")) ||
+                 !form.isVisible();
+        }))
+      return testing::AssertionFailure() << "the copy never began";
+    if (!form.isVisible())
+      return testing::AssertionFailure() << "the copy ended before it could be interrupted";
+    return testing::AssertionSuccess();
+  }
+};
 
 constexpr int kSize = 3 << 19;  // 1.5 MiB
 
@@ -212,19 +234,7 @@ TEST_F(ExportRun, CancelConfirmedDuringPlanningCopiesNothingAndShowsNoTotals) {
 }
 
 TEST_F(ExportRun, CancelDeclinedDuringCopyingHoldsTheCopyAndThenGoesOn) {
-  QByteArray lines;
-  for (int i = 0; i < 40; ++i) {
-    const QString name = QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
-    music.write("Music/Album/" + name, QByteArray(2 << 20, static_cast<char>('a' + i % 26)));
-    lines += name.toUtf8() + "\n";
-  }
-  const QString list = music.write("Music/Album/list.m3u", lines);
-  Start({list}, out.path(), 1);
-  ASSERT_TRUE(SpinUntil([this] {
-    return form.ProcessLabel()->text().startsWith(QStringLiteral("PROCESS 2/2")) ||
-           !form.isVisible();
-  }));
-  ASSERT_TRUE(form.isVisible()) << "the copy ended before it could be interrupted";
+  ASSERT_TRUE(StartLongCopy(2));
   int whileAsked = -1;
   dialogs.onQuestion = [&] {
     // While the question is open, the copy under way may end but no new one begins.
@@ -244,19 +254,7 @@ TEST_F(ExportRun, CancelDeclinedDuringCopyingHoldsTheCopyAndThenGoesOn) {
 }
 
 TEST_F(ExportRun, CancelConfirmedDuringCopyingLeavesOnlyWholeFiles) {
-  QByteArray lines;
-  for (int i = 0; i < 40; ++i) {
-    const QString name = QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
-    music.write("Music/Album/" + name, QByteArray(3 << 20, static_cast<char>('a' + i % 26)));
-    lines += name.toUtf8() + "\n";
-  }
-  const QString list = music.write("Music/Album/list.m3u", lines);
-  Start({list}, out.path(), 1);
-  ASSERT_TRUE(SpinUntil([this] {
-    return form.ProcessLabel()->text().startsWith(QStringLiteral("PROCESS 2/2")) ||
-           !form.isVisible();
-  }));
-  ASSERT_TRUE(form.isVisible()) << "the copy ended before it could be interrupted";
+  ASSERT_TRUE(StartLongCopy(3));
   form.CancelTransfer();
   EXPECT_EQ(form.Worker, nullptr);
   EXPECT_FALSE(form.isVisible());
