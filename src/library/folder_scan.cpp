@@ -8,6 +8,7 @@
 #include "platform/app_events.h"
 #include "platform/dir_enum.h"
 #include "platform/paths.h"
+#include "platform/thread_handoff.h"
 
 using platform::DirEntry;
 using platform::EntryType;
@@ -189,7 +190,10 @@ void CProcessThread::run() {
     QSet<QString> visited;
     ScanFolder(Path, *Results, Mask, Depth, visited, Cancel, [this](const QString& folder) {
       CurrentFolder = folder;
-      emit FolderEntered(folder);
+      // The window reads CurrentFolder while this thread waits in the blocking emit.
+      platform::HandOff(this);
+      emit FolderEntered();
+      platform::TakeOver(this);
     });
   }
   // The end message waits until the window has handled it, like the label updates.

@@ -53,8 +53,8 @@ class CDirectScanner final : public IFolderScanner {
 };
 
 // The worker of one scan, created for it and started once. It reports each folder entered
-// through FolderEntered, which its window connects with a blocking queued connection (the
-// worker waits until the label shows the folder), and its end by sending the window the
+// through FolderEntered (the folder is in CurrentFolder), which its window connects with a
+// blocking queued connection (the worker waits until the label shows the folder), and its end by sending the window the
 // ScanEnded message, again waiting until the window has handled it. So the window closes
 // before run() returns, and nothing touches the results after that.
 class CProcessThread : public QThread {
@@ -64,7 +64,7 @@ class CProcessThread : public QThread {
   // `window` receives the end message; it must live until the thread has finished.
   explicit CProcessThread(QObject* window);
 
-  QString CurrentFolder;  // the folder being read
+  QString CurrentFolder;  // the folder being read; the window reads it during FolderEntered
   QString Path;
   QStringList* Results = nullptr;
   QString Mask;
@@ -72,7 +72,7 @@ class CProcessThread : public QThread {
   const std::atomic<bool>* Cancel = nullptr;
 
  signals:
-  void FolderEntered(const QString& folder);
+  void FolderEntered();
 
  protected:
   void run() override;

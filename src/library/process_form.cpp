@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/app_events.h"
+#include "platform/thread_handoff.h"
 
 TProcessForm::TProcessForm(QWidget* parent)
     : QDialog(parent,
@@ -94,8 +95,8 @@ void TProcessForm::FormShow() {
   ScanThread->Depth = ScanDepth;
   ScanThread->Cancel = &CancelRequested;
   // The worker waits until the label shows the folder.
-  connect(ScanThread.get(), &CProcessThread::FolderEntered, this, &TProcessForm::ShowFolder,
-          Qt::BlockingQueuedConnection);
+  connect(ScanThread.get(), &CProcessThread::FolderEntered, this,
+          &TProcessForm::ShowEnteredFolder, Qt::BlockingQueuedConnection);
   scanning_ = true;
   ScanThread->start();
 }
@@ -119,6 +120,12 @@ void TProcessForm::ShowFolder(const QString& folder) {
     labelTimer_.start();
   }
   emit FolderShown(folder);
+}
+
+void TProcessForm::ShowEnteredFolder() {
+  platform::TakeOver(ScanThread.get());
+  ShowFolder(ScanThread->CurrentFolder);
+  platform::HandOff(ScanThread.get());
 }
 
 bool TProcessForm::event(QEvent* event) {

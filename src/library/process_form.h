@@ -76,6 +76,8 @@ class TProcessForm : public QDialog, public IFolderScanner {
 
  private:
   void ShowFolder(const QString& folder);
+  // The worker's FolderEntered, run while the worker waits for it.
+  void ShowEnteredFolder();
   void ScanEnded();
   // Frees ScanThread, waiting for it while still serving its synchronous calls.
   void FreeScanThread();

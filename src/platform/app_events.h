@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "platform/thread_handoff.h"
+
 namespace platform {
 
 enum class AppMessage {
@@ -25,8 +27,15 @@ class AppEvent : public QEvent {
 
   explicit AppEvent(AppMessage m, void* payload = nullptr)
       : QEvent(TypeOf(m)), message_(m), payload_(payload) {}
-  AppMessage message() const { return message_; }
-  void* payload() const { return payload_; }
+  // The poster may be another thread; what it wrote before posting is seen here.
+  AppMessage message() const {
+    TakeOver(this);
+    return message_;
+  }
+  void* payload() const {
+    TakeOver(this);
+    return payload_;
+  }
 
  private:
   AppMessage message_;
@@ -35,7 +44,9 @@ class AppEvent : public QEvent {
 
 // Posts the message; safe from any thread, returns at once.
 inline void PostAppMessage(QObject* receiver, AppMessage m, void* payload = nullptr) {
-  QCoreApplication::postEvent(receiver, new AppEvent(m, payload));
+  auto* event = new AppEvent(m, payload);
+  HandOff(event);
+  QCoreApplication::postEvent(receiver, event);
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMutexLocker>
 #include <QThread>
 
 namespace platform {
@@ -14,9 +13,9 @@ class CWorkerThread::Thread final : public QThread {
  protected:
   void run() override {
     owner_.Execute();
-    QMutexLocker lock(&owner_.mutex_);
+    std::lock_guard lock(owner_.mutex_);
     owner_.ended_ = true;
-    owner_.requested_.wakeAll();
+    owner_.requested_.notify_all();
   }
 
  private:
@@ -56,7 +55,7 @@ CWorkerThread::~CWorkerThread() {
 
 void CWorkerThread::Start() {
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (started_) return;
     started_ = true;
   }
@@ -64,21 +63,21 @@ void CWorkerThread::Start() {
 }
 
 bool CWorkerThread::Finished() const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   return !started_ || ended_;
 }
 
 void CWorkerThread::WaitServing() {
-  QMutexLocker lock(&mutex_);
+  std::unique_lock lock(mutex_);
   if (!started_) return;
   while (!ended_) {
     if (pending_) {
       lock.unlock();
       Serve();
-      lock.relock();
+      lock.lock();
       continue;
     }
-    requested_.wait(&mutex_);
+    requested_.wait(lock);
   }
   lock.unlock();
   thread_->wait();
@@ -87,24 +86,24 @@ void CWorkerThread::WaitServing() {
 void CWorkerThread::Serve() {
   const std::function<void()>* call = nullptr;
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     call = pending_;
     pending_ = nullptr;
   }
   if (!call) return;
   (*call)();
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   ++callsServed_;
-  served_.wakeAll();
+  served_.notify_all();
 }
 
 void CWorkerThread::Synchronize(const std::function<void()>& fn) {
-  QMutexLocker lock(&mutex_);
+  std::unique_lock lock(mutex_);
   pending_ = &fn;
   const quint64 ticket = ++callsMade_;
   QCoreApplication::postEvent(pump_.get(), new QEvent(Pump::WakeType()));
-  requested_.wakeAll();
-  while (callsServed_ < ticket) served_.wait(&mutex_);
+  requested_.notify_all();
+  served_.wait(lock, [&] { return callsServed_ >= ticket; });
 }
 
 void CWorkerThread::SendMessageAndWait(QObject* window, AppMessage message) {

@@ -9,12 +9,12 @@
 // thread decides to delete it. Only the calls of the worker being waited for are run during
 // that wait; other events stay queued, so no other handler runs in the middle of a deletion.
 
-#include <QMutex>
 #include <QObject>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/app_events.h"
 
@@ -58,9 +58,11 @@ class CWorkerThread {
 
   std::unique_ptr<Thread> thread_;
   std::unique_ptr<Pump> pump_;  // lives on the user-interface thread, receives the wake-ups
-  mutable QMutex mutex_;
-  QWaitCondition requested_;  // a call is pending, or the job has ended
-  QWaitCondition served_;     // the pending call has run
+  // Standard primitives rather than Qt's: their waits unlock and relock through calls that
+  // ThreadSanitizer sees, so the test build can check every access to the members below.
+  mutable std::mutex mutex_;
+  std::condition_variable requested_;  // a call is pending, or the job has ended
+  std::condition_variable served_;     // the pending call has run
   const std::function<void()>* pending_ = nullptr;
   quint64 callsMade_ = 0;
   quint64 callsServed_ = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/app_events.h"
 #include "platform/files.h"
+#include "platform/thread_handoff.h"
 #include "playback/devices.h"
 
 using platform::AppEvent;
@@ -52,6 +53,7 @@ bool CDShow::CreateMedia(const QString& path, const QString& alias, IMedia*& med
   // Only a file that can be read gets a media; by the name's bytes, like every file call.
   if (!platform::FileReadable(path)) return false;
   auto created = std::make_unique<CMedia>(this, path, alias, nextSerial_++);
+  platform::HandOff(this);  // to the streaming threads that announce the media's events
   // Without an output of the chosen name (it was unplugged) the file still opens: the media
   // is not ready, has no length and plays nothing until a device is there. A file that
   // cannot be decoded is refused.
@@ -102,6 +104,8 @@ CMedia* CDShow::FindMedia(const void* payload) const {
 }
 
 void CDShow::Announce(std::uint64_t serial) const {
+  // On a streaming thread: the relay was made before any media.
+  platform::TakeOver(this);
   platform::PostAppMessage(relay_.get(), AppMessage::MediaEvents,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(serial)));
 }

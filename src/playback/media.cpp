@@ -9,6 +9,7 @@
 
 #include "platform/dir_enum.h"
 #include "platform/files.h"
+#include "platform/thread_handoff.h"
 #include "playback/devices.h"
 #include "playback/dshow.h"
 
@@ -138,7 +139,7 @@ bool CMedia::BuildGraph() {
   gst_object_unref(bus);
   ApplyGain(1.0);
 
-  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+  if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
       !WaitSettled(kPrerollTimeoutMs)) {
     Teardown();
     return false;
@@ -194,7 +195,7 @@ bool CMedia::RunAndSettle() {
   if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &start) || start < 0) start = 0;
   for (int attempt = 0;; ++attempt) {
     const auto ranAt = std::chrono::steady_clock::now();
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (SetPipelineState(GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
       return false;
     streamRan_ = true;
     if (!WaitSettled(kSeekTimeoutMs)) return false;
@@ -244,7 +245,7 @@ bool CMedia::Pause() {
   if (pipeline_ == nullptr) return false;
   // Not muted first: what the sink holds at the pause is played on when it resumes, and
   // sound muted on its way there would be heard as a gap.
-  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+  if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   playing_ = false;
@@ -361,7 +362,14 @@ double CMedia::OutputGain() const {
   return gain;
 }
 
+int CMedia::SetPipelineState(int state) {
+  // The streaming threads this starts or wakes see what this thread set up before.
+  platform::HandOff(this);
+  return gst_element_set_state(pipeline_, static_cast<GstState>(state));
+}
+
 int CMedia::OnBusMessage(GstBus*, GstMessage* message, void* self) {
+  platform::TakeOver(self);
   static_cast<CMedia*>(self)->HandleBusMessage(message);
   // Nobody pops this bus: everything is handled here, on the thread that posted it.
   gst_message_unref(message);
@@ -389,6 +397,7 @@ void CMedia::HandleBusMessage(GstMessage* message) {
 }
 
 void CMedia::OnPadAdded(GstElement*, GstPad* pad, void* self) {
+  platform::TakeOver(self);
   auto* media = static_cast<CMedia*>(self);
   GstCaps* caps = gst_pad_get_current_caps(pad);
   if (caps == nullptr) caps = gst_pad_query_caps(pad, nullptr);
@@ -413,6 +422,7 @@ void CMedia::OnPadAdded(GstElement*, GstPad* pad, void* self) {
 }
 
 void CMedia::OnNoMorePads(GstElement*, void* self) {
+  platform::TakeOver(self);
   auto* media = static_cast<CMedia*>(self);
   std::lock_guard lock(media->mutex_);
   if (!media->audio_linked_) media->no_audio_ = true;
@@ -431,7 +441,7 @@ void CMedia::Teardown() {
   ready_ = false;
   if (pipeline_ == nullptr) return;
   // Going to NULL joins the streaming threads, so no bus message of this pipeline comes later.
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  SetPipelineState(GST_STATE_NULL);
   GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
   gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
   gst_object_unref(bus);
@@ -484,7 +494,7 @@ bool CMedia::SeekPaused(std::int64_t nanoseconds) {
 
 bool CMedia::Reprepare() {
   // Through READY the sink closes its stream; the preroll opens a new one at the start.
-  if (gst_element_set_state(pipeline_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
+  if (SetPipelineState(GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
   streamRan_ = false;
   {
     // The decoder offers its stream again, to be linked as at the first preroll.
@@ -492,7 +502,7 @@ bool CMedia::Reprepare() {
     audio_linked_ = false;
     no_audio_ = false;
   }
-  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+  if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
       !WaitSettled(kPrerollTimeoutMs))
     return false;
   preparedAt_ = std::chrono::steady_clock::now();

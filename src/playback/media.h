@@ -78,6 +78,9 @@ class CMedia : public IMedia {
   std::uint64_t Serial() const { return serial_; }
 
  private:
+  // gst_element_set_state on the pipeline; the state and result are GstState and
+  // GstStateChangeReturn.
+  int SetPipelineState(int state);
   static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
   static void OnPadAdded(GstElement* decoder, GstPad* pad, void* self);
   static void OnNoMorePads(GstElement* decoder, void* self);

@@ -1,6 +1,5 @@
 #include "transfer/export_thread.h"
 
-#include <QMutexLocker>
 #include <algorithm>
 #include <limits>
 
@@ -34,19 +33,19 @@ CExportThread::~CExportThread() {
 }
 
 void CExportThread::Pause() {
-  QMutexLocker lock(&pauseMutex_);
+  std::lock_guard lock(pauseMutex_);
   paused_ = true;
 }
 
 void CExportThread::Resume() {
-  QMutexLocker lock(&pauseMutex_);
+  std::lock_guard lock(pauseMutex_);
   paused_ = false;
-  resumed_.wakeAll();
+  resumed_.notify_all();
 }
 
 void CExportThread::WaitWhilePaused() {
-  QMutexLocker lock(&pauseMutex_);
-  while (paused_ && !Terminated()) resumed_.wait(&pauseMutex_);
+  std::unique_lock lock(pauseMutex_);
+  resumed_.wait(lock, [this] { return !paused_ || Terminated(); });
 }
 
 void CExportThread::Execute() {

@@ -13,11 +13,11 @@
 // go on, so that nothing new is written while the question is open.
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/worker_thread.h"
 #include "transfer/file_copy.h"
@@ -113,7 +113,7 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   QElapsedTimer sinceUpdate_;
   bool copyingShown_ = false;
 
-  QMutex pauseMutex_;
-  QWaitCondition resumed_;
+  std::mutex pauseMutex_;
+  std::condition_variable resumed_;
   bool paused_ = false;
 };

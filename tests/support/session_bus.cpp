@@ -12,18 +12,19 @@ namespace testing_support {
 
 namespace {
 
-pid_t busPid = 0;
+// The QProcess that started the daemon, kept for the program's life: the daemon serves every
+// test, and StopBus ends it at exit (behind the QProcess's back, which is never destroyed).
+QProcess* busProcess = nullptr;
 
 void StopBus() {
-  if (busPid <= 0) return;
-  ::kill(busPid, SIGTERM);
-  ::waitpid(busPid, nullptr, 0);
-  busPid = 0;
+  const pid_t pid = busProcess != nullptr ? static_cast<pid_t>(busProcess->processId()) : 0;
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
 }
 
 QString StartBus() {
-  // The daemon prints its address once it listens; its process outlives this QProcess object,
-  // which is only the way to read that line.
+  // The daemon prints its address once it listens.
   auto* daemon = new QProcess();
   daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // A test program that crashes leaves no bus behind.
@@ -36,7 +37,7 @@ QString StartBus() {
   while (!line.contains('\n') && daemon->waitForReadyRead(5000)) line += daemon->readAll();
   const QString address = QString::fromUtf8(line).trimmed();
   if (address.isEmpty()) return QString();
-  busPid = static_cast<pid_t>(daemon->processId());
+  busProcess = daemon;
   std::atexit(StopBus);
   return address;
 }
