@@ -101,6 +101,7 @@ TEST_P(ListFileSafety, AFullDiskKeepsTheOldFileAndTellsTheUser) {
   // Some 10,000 entries need far more than the disk holds.
   EXPECT_FALSE(GetParam().save(dialogs, 10000, 'b'));
   EXPECT_EQ(dialogs.errors, QStringList{path});
+  EXPECT_EQ(SaveErrorMessage(path), "ファイルに保存できませんでした。\n" + path);
   EXPECT_EQ(dir.read(QStringLiteral("small/") + GetParam().file), old);
   EXPECT_EQ(Leftovers(folder, GetParam().file), QStringList());
 
