@@ -60,16 +60,18 @@ TimerList Timers(int count, char version) {
 struct SaveCase {
   const char* name;
   const char* file;
+  int entries;  // a large list of its kind, so that a save lasts long enough to be hit
   std::function<bool(IListFileDialogs&, int count, char version)> save;
 };
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 const SaveCase kSaves[] = {
-    {"GroupList", "list.qgf",
+    {"GroupList", "list.qgf", 20000,
      [](IListFileDialogs& d, int n, char v) { return SaveGroupListFile(d, Paths(n, v)); }},
-    {"FileList", "list.qlf",
+    {"FileList", "list.qlf", 20000,
      [](IListFileDialogs& d, int n, char v) { return SaveFileListFile(d, Paths(n, v)); }},
-    {"TimerList", "list.qtf",
+    // A timer record is some ten times longer than a path.
+    {"TimerList", "list.qtf", 5000,
      [](IListFileDialogs& d, int n, char v) { return SaveTimerListFile(d, Timers(n, v), n); }},
 };
 
@@ -112,11 +114,11 @@ TEST_P(ListFileSafety, AFullDiskKeepsTheOldFileAndTellsTheUser) {
 }
 
 // A save in a child process that does nothing but save, killed with SIGKILL at random moments
-// spread over about two saves. After every kill the file is one of the two versions, byte for
+// spread over about three saves. After every kill the file is one of the two versions, byte for
 // byte. The seed is printed; QUOMM3U_KILL_SEED replays it.
 TEST_P(ListFileSafety, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
-  constexpr int kEntries = 20000;
   constexpr int kKills = 100;
+  const int kEntries = GetParam().entries;
   testing_support::TempDir dir;
   const QString path = dir.file(GetParam().file);
   FixedDialogs dialogs(path);
@@ -138,7 +140,7 @@ TEST_P(ListFileSafety, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
               static_cast<long long>(saveMicros));
   std::fflush(stdout);
   std::mt19937 random(seed);
-  std::uniform_int_distribution<qint64> moment(0, 2 * saveMicros);
+  std::uniform_int_distribution<qint64> moment(0, 3 * saveMicros);
 
   int old = 0, renewed = 0, temporaries = 0;
   for (int kill = 0; kill < kKills; ++kill) {
