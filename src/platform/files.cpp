@@ -153,6 +153,12 @@ bool FileExists(const QString& path) {
   return StatPath(path, info) && !S_ISDIR(info.st_mode);
 }
 
+bool NothingAtPath(const QString& path) {
+  struct stat info;
+  return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &info) != 0 &&
+         (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool DirectoryExists(const QString& path) {
   struct stat info;
   return StatPath(path, info) && S_ISDIR(info.st_mode);

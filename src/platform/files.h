@@ -36,6 +36,9 @@ bool CopyFileReplacing(const QString& source, const QString& target);
 
 // True only for an existing file (or a link to one); false for folders and missing paths.
 bool FileExists(const QString& path);
+// True only when nothing is at the path for certain (no such entry, or a part of it is no
+// folder); false when something is there and when that cannot be told (no permission to look).
+bool NothingAtPath(const QString& path);
 // True for an existing folder (or a link to one).
 bool DirectoryExists(const QString& path);
 // The size of a file in bytes, -1 when there is none.

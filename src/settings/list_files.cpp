@@ -1,7 +1,10 @@
 #include "settings/list_files.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QWidget>
+#include <cstdio>
 
 #include "platform/dialog_filter.h"
 #include "platform/keystate.h"
@@ -41,8 +44,9 @@ bool SaveListFile(IListFileDialogs& dialogs, const ListFileDialog& dialog,
                   const QStringList& lines) {
   const QString path = dialogs.SaveFileName(dialog);
   if (path.isEmpty()) return false;
-  SaveTextLines(lines, path);
-  return true;
+  if (SaveTextLines(lines, path)) return true;
+  dialogs.ShowSaveError(path);
+  return false;
 }
 
 }  // namespace
@@ -94,6 +98,19 @@ QString CListFileDialogs::SaveFileName(const ListFileDialog& dialog) {
   if (fileDialog.exec() != QDialog::Accepted) return QString();
   const QStringList chosen = fileDialog.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString SaveErrorMessage(const QString& path) {
+  return QStringLiteral("ファイルに保存できませんでした。\n") + path;
+}
+
+void IListFileDialogs::ShowSaveError(const QString& path) {
+  std::fprintf(stderr, "%s\n", qUtf8Printable(SaveErrorMessage(path)));
+}
+
+void CListFileDialogs::ShowSaveError(const QString& path) {
+  QMessageBox::warning(WindowOf(anchor_), QApplication::applicationDisplayName(),
+                       SaveErrorMessage(path));
 }
 
 QStringList CListFileDialogs::OpenFileNames(const ListFileDialog& dialog) {

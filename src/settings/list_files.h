@@ -41,6 +41,9 @@ class IListFileDialogs {
   virtual QString SaveFileName(const ListFileDialog& dialog) = 0;
   // The chosen paths (several only for a multi-select dialog); none when cancelled.
   virtual QStringList OpenFileNames(const ListFileDialog& dialog) = 0;
+  // Tells the user that a list could not be written to `path` (a full disk, no permission);
+  // by default a warning on standard error.
+  virtual void ShowSaveError(const QString& path);
 };
 
 // The real dialogs: QFileDialog, modal to the window of `anchor`.
@@ -49,16 +52,23 @@ class CListFileDialogs final : public IListFileDialogs {
   explicit CListFileDialogs(QWidget* anchor) : anchor_(anchor) {}
   QString SaveFileName(const ListFileDialog& dialog) override;
   QStringList OpenFileNames(const ListFileDialog& dialog) override;
+  // A message box.
+  void ShowSaveError(const QString& path) override;
 
  private:
   QWidget* anchor_;
 };
 
+// The text that tells the user a list could not be written to `path`.
+QString SaveErrorMessage(const QString& path);
+
 // Gives a QFileDialog the properties of `dialog`.
 void ConfigureListFileDialog(QFileDialog& fileDialog, const ListFileDialog& dialog);
 
-// The list-file commands. Each is false when its dialog was cancelled, true otherwise; a
-// failed write or read is not reported (a file that cannot be read gives no lines).
+// The list-file commands. Each is false when its dialog was cancelled. A save is true once the
+// file is written; a write that fails leaves the old file as it was, is shown through
+// ShowSaveError and gives false. A failed read is not reported (a file that cannot be read
+// gives no lines).
 bool SaveGroupListFile(IListFileDialogs& dialogs, const QStringList& groupList);
 bool SaveFileListFile(IListFileDialogs& dialogs, const QStringList& fileList);
 // One line per row of the timer list box, as WriteTimerBlock.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdint>
+#include <cstdio>
 #include <variant>
 
 #include "platform/files.h"
@@ -20,6 +21,7 @@ namespace {
 
 const QString kDefaultDevice = QStringLiteral("Default DirectSound Device");
 const QString kSkipMessage = QStringLiteral("ini ファイルを読み込まずに開始します");
+const QString kSaveFailedMessage = QStringLiteral("ini ファイルに保存できませんでした: ");
 const QString kUnreadableMessage = QStringLiteral(
     "ini ファイルを読み込めませんでした。初期設定で開始し、このファイルには書き込みません。\n");
 
@@ -190,7 +192,10 @@ void CSettingsFile::SaveSettings(const QString& name) {
   WriteTimerBlock(lines, h.TimerList(), h.TimerRowCount());
 
   platform::ForceDirectories(QFileInfo(path).absolutePath());
-  SaveTextLines(lines, path);
+  // The file is replaced whole or not at all. A failure is only written to standard error: the
+  // saves come after every list change and at shutdown, which a message box would hold up.
+  if (!SaveTextLines(lines, path))
+    std::fprintf(stderr, "%s\n", qUtf8Printable(kSaveFailedMessage + path));
 }
 
 void CSettingsFile::ShowMainSettings() {
@@ -215,7 +220,7 @@ void CSettingsFile::LoadSettings(const QString& name) {
   }
 
   const QString path = SettingsFilePath(name, s.AppDataDir);
-  if (!platform::FileExists(path)) {
+  if (platform::NothingAtPath(path)) {
     // First start: a complete file from the initial values at once. The option pages are
     // filled too, so that they show the values the program runs with (the design values of a
     // few of them differ).
@@ -228,9 +233,10 @@ void CSettingsFile::LoadSettings(const QString& name) {
 
   QStringList read;
   if (!LoadTextLines(read, path)) {
-    // The file is there but could not be read (a read error, no permission, not a regular
-    // file). The program starts from the initial values, and must not then save them over
-    // the user's lists.
+    // The file is there, or may be, but could not be read (a read error, no permission to
+    // read it or to look into its folder, not a regular file). The program starts from the
+    // initial values, and must not then save them over the user's lists, even if the folder
+    // becomes writable while it runs.
     unreadPath_ = path;
     h.ShowMessage(kUnreadableMessage + path);
   }

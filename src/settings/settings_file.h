@@ -24,7 +24,8 @@ class CSettingsFile final : public ISettingsStore {
   // the same side skips the file; either Shift key keeps the default output device; either
   // Control key skips restoring the file list and the automatic start.
   void LoadSettings(const QString& name) override;
-  // Writes the whole file from the current state. Failures are silent. A file that existed
+  // Writes the whole file from the current state; a failure leaves the old file and is written
+  // to standard error, nothing more. A file that existed
   // but could not be read at start-up is never written over: it may hold the user's lists.
   void SaveSettings(const QString& name) override;
 

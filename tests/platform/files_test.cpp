@@ -105,6 +105,34 @@ TEST(WholeFile, WritesByTheNamesBytesKeepingModeAndLinks) {
   ::rmdir(platform::EncodeFileName(folder).constData());
 }
 
+// Only an answer from the file system that nothing is there counts as nothing; a path that
+// cannot be looked at counts as something (the caller must not take it for a free name).
+TEST(FileFacts, NothingAtPathOnlyWhenTheFileSystemSaysSo) {
+  TempDir dir;
+  const QString file = dir.write("f.ini", "x");
+  ASSERT_TRUE(QDir().mkpath(dir.file("sub")));
+  ASSERT_TRUE(QDir().mkpath(dir.file("locked")));
+  dir.write("locked/in.ini", "x");
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.file("locked")).constData(), 0), 0);
+  const struct {
+    QString path;
+    bool nothing;
+  } cases[] = {
+      {dir.file("missing.ini"), true},
+      {dir.file("missing/in.ini"), true},
+      {file + "/in.ini", true},  // a file where a folder should be
+      {file, false},
+      {dir.file("sub"), false},
+      {QString(), false},
+      // Root looks into any folder; others are refused and cannot tell.
+      {dir.file("locked/in.ini"), false},
+      {dir.file("locked/other.ini"), ::geteuid() == 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::NothingAtPath(c.path), c.nothing) << c.path.toStdString();
+  ::chmod(QFile::encodeName(dir.file("locked")).constData(), 0755);
+}
+
 TEST(FileFacts, ExistenceFoldersAndLinks) {
   TempDir dir;
   const QString file = dir.write("sub/f.mp3", "x");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -18,6 +19,7 @@
 #include "settings/key_values.h"
 #include "settings/settings.h"
 #include "settings/settings_host.h"
+#include "support/scoped_tmpfs.h"
 #include "support/temp_dir.h"
 #include "text/text_lines.h"
 
@@ -760,6 +762,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndNeverOverwritten) {
     std::function<void(const QString&)> make;
   } cases[] = {
       {"Fifo", [](const QString& p) { ASSERT_EQ(::mkfifo(p.toUtf8().constData(), 0600), 0); }},
+      {"Folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }},
       {"LargerThanAnyBuffer",
        [](const QString& p) {
          // Sparse: it costs no disk, and its size alone refuses it.
@@ -791,7 +794,31 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_size, before.st_size);
     QFile::remove(IniPath());
+    QDir().rmdir(IniPath());
   }
+}
+
+// A save that does not fit on the disk leaves the old file whole and no temporary beside it, and
+// says so on standard error (the saves run at shutdown, which must not wait for a box).
+TEST_F(SettingsFileTest, AFullDiskKeepsTheOldFileAndSaysSo) {
+  const QString folder = data_.file("quomm3u");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  testing_support::ScopedTmpfs disk(folder, "size=256k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a file system here";
+  FakeHost host;
+  host.groups = {"/Music"};
+  Save(host);
+  const QByteArray old = IniBytes();
+  ASSERT_FALSE(old.isEmpty());
+
+  for (int i = 0; i < 10000; ++i) host.groups.append(QStringLiteral("/音楽/アルバム %1").arg(i));
+  testing::internal::CaptureStderr();
+  Save(host);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(IniBytes(), old);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"quomm3u.ini"});
+  EXPECT_EQ(said, "ini ファイルに保存できませんでした: " + Text(IniPath()) + "\n");
 }
 
 TEST_F(SettingsFileTest, ForeignEncodingsKeepTheirText) {
