@@ -54,9 +54,9 @@ class CDirectScanner final : public IFolderScanner {
 
 // The worker of one scan, created for it and started once. It reports each folder entered
 // through FolderEntered (the folder is in CurrentFolder), which its window connects with a
-// blocking queued connection (the worker waits until the label shows the folder), and its end by sending the window the
-// ScanEnded message, again waiting until the window has handled it. So the window closes
-// before run() returns, and nothing touches the results after that.
+// blocking queued connection (the worker waits until the label shows the folder), and its end
+// by sending the window the ScanEnded message, again waiting until the window has handled it.
+// So the window closes before run() returns, and nothing touches the results after that.
 class CProcessThread : public QThread {
   Q_OBJECT
 
