@@ -392,8 +392,8 @@ TEST_F(ExportRun, AFolderThatCannotBeMadeCountsItsFilesAsNotTransferred) {
 TEST_F(ExportRun, AReadOnlyTargetReportsEveryFileAsNotTransferred) {
   const QString target = out.file("ro");
   QDir().mkpath(target);
-  ScopedTmpfs mount(target, "size=4m", true);
-  if (!mount.mounted() || !mount.readOnly()) GTEST_SKIP() << "cannot mount a file system here";
+  ScopedTmpfs mount(target, "size=4m");
+  if (!mount.MakeReadOnly()) GTEST_SKIP() << "cannot mount a file system here";
   const QString list = music.write("Music/Album/list.m3u", "01.mp3\n02.mp3\n");
   music.write("Music/Album/01.mp3", "1");
   music.write("Music/Album/02.mp3", "2");

@@ -3,7 +3,6 @@
 // answer by themselves, and a run of the real transfer window and worker to its end.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,6 +13,7 @@
 #include <QThread>
 #include <functional>
 
+#include "support/scoped_tmpfs.h"
 #include "support/temp_dir.h"
 #include "transfer/export_form.h"
 
@@ -54,25 +54,7 @@ inline bool SpinUntil(const std::function<bool()>& done) {
   return true;
 }
 
-// A tmpfs mounted at a folder for one test; not mounted where this process may not mount.
-class ScopedTmpfs {
- public:
-  ScopedTmpfs(const QString& at, const char* options, bool readOnly = false) : at_(at.toUtf8()) {
-    mounted_ = ::mount("tmpfs", at_.constData(), "tmpfs", 0, options) == 0;
-    if (mounted_ && readOnly)
-      readOnlyOk_ = ::mount(nullptr, at_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, options) == 0;
-  }
-  ~ScopedTmpfs() {
-    if (mounted_) ::umount2(at_.constData(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  bool readOnly() const { return readOnlyOk_; }
-
- private:
-  QByteArray at_;
-  bool mounted_ = false;
-  bool readOnlyOk_ = false;
-};
+using testing_support::ScopedTmpfs;
 
 // The transfer window with its boxes answered, and a run of it.
 class TransferRun : public testing::Test {
