@@ -144,7 +144,7 @@ TEST_P(DataFolderTest, StartsAndPlaysAndLeavesTheFilesAsTheyWere) {
   const FolderState before = StateOf(Folder());
 
   if (!testing_support::HasXTools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  testing_support::CXDisplay x(170);
+  testing_support::CXDisplay x;
   ASSERT_TRUE(x.Ready());
 
   MonitorRecorder recorder;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
+#include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 #include "text/text_lines.h"
@@ -37,7 +39,7 @@ TEST(SearchEndToEnd, FindsAndPlaysAResult) {
   music.write("rock/rock.m3u", "#EXTINF:10,Love Song\r\nsub\\02 Love Song.wav\r\n");
   const QString track = music.write("rock/sub/02 Love Song.wav", SilentWav());
 
-  testing_support::CXDisplay x(140);
+  testing_support::CXDisplay x;
   ASSERT_TRUE(x.Ready());
   const QProcessEnvironment& env = x.Environment();
 
@@ -51,11 +53,23 @@ TEST(SearchEndToEnd, FindsAndPlaysAResult) {
   RunTool({"xdotool", "mousemove", "--window", window, "200", "48", "click", "1"}, env);
   RunTool({"xdotool", "type", "--delay", "40", "love"}, env);
   RunTool({"xdotool", "key", "--delay", "150", "Return"}, env);
-  QThread::msleep(1500);
-  RunTool({"xdotool", "mousemove", "--window", window, "60", "110", "click", "--repeat", "2",
-           "--delay", "80", "1"},
-          env);
-  QThread::msleep(1500);
+  // The search runs on its own thread and may take a while on a busy machine: the first row is
+  // double-clicked until the player names its track (asked through MPRIS on the program's bus).
+  QProcessEnvironment busEnv = env;
+  busEnv.insert("DBUS_SESSION_BUS_ADDRESS", testing_support::PrivateSessionBus());
+  QString title;
+  QDeadlineTimer deadline(30000);
+  while (!title.contains("Love Song") && !deadline.hasExpired()) {
+    RunTool({"xdotool", "mousemove", "--window", window, "60", "110", "click", "--repeat", "2",
+             "--delay", "80", "1"},
+            env);
+    QDeadlineTimer heard(1500);
+    do {
+      QThread::msleep(100);
+      RunTool({"playerctl", "--player=quomm3u", "metadata", "xesam:title"}, busEnv, &title);
+    } while (!title.contains("Love Song") && !heard.hasExpired());
+  }
+  EXPECT_TRUE(title.contains("Love Song")) << title.toStdString();
 
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   EXPECT_TRUE(program.waitForFinished(10000));

@@ -47,7 +47,7 @@ TEST(TransferEndToEnd, CopiesTheSelectedAlbumsIntoTheChosenFolder) {
   music.write("Artist/A2/a2.m3u", "CD1\\02 b.mp3\n");
   music.write("Artist/A2/CD1/02 b.mp3", Bytes(70000, 3));
 
-  testing_support::CXDisplay x(150);
+  testing_support::CXDisplay x;
   ASSERT_TRUE(x.Ready());
   const QProcessEnvironment& env = x.Environment();
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -126,10 +127,17 @@ TEST_P(ListFileSafety, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
   // Both versions as a clean save writes them; version a is the file the kills start from.
   ASSERT_TRUE(GetParam().save(dialogs, kEntries, 'b'));
   const QByteArray versionB = dir.read(GetParam().file);
-  QElapsedTimer clock;
-  clock.start();
-  ASSERT_TRUE(GetParam().save(dialogs, kEntries, 'a'));
-  const qint64 saveMicros = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
+  // The length of a save is the shortest of a few: one that the machine happened to hold up
+  // would stretch every kill's wait many times over, and the kills would mostly miss the save.
+  qint64 saveMicros = 0;
+  for (int i = 0; i < 3; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(GetParam().save(dialogs, kEntries, 'a'));
+    const qint64 micros = clock.nsecsElapsed() / 1000;
+    saveMicros = i == 0 ? micros : std::min(saveMicros, micros);
+  }
+  saveMicros = std::max<qint64>(saveMicros, 1000);
   const QByteArray versionA = dir.read(GetParam().file);
   ASSERT_NE(versionA, versionB);
 

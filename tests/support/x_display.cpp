@@ -24,18 +24,24 @@ bool RunTool(const QStringList& args, const QProcessEnvironment& env, QString* o
   return true;
 }
 
-CXDisplay::CXDisplay(int first) {
-  // A display number nobody uses.
-  int n = first;
-  while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
-         QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-    ++n;
-  const QString display = QString(":%1").arg(n);
-  xvfb_.start("Xvfb", {display, "-screen", "0", "1280x1024x24"});
+CXDisplay::CXDisplay() {
+  // The server picks a display number nobody uses and writes it once it
+  // listens: tests running side by side never race for the same number.
+  xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24"});
   if (!xvfb_.waitForStarted(5000)) return;
+  QDeadlineTimer deadline(10000);
+  QByteArray number;
+  while (!number.contains('\n') && !deadline.hasExpired() &&
+         xvfb_.state() == QProcess::Running) {
+    xvfb_.waitForReadyRead(100);
+    number += xvfb_.readAllStandardOutput();
+  }
+  bool ok = false;
+  const int n = number.trimmed().toInt(&ok);
+  if (!ok || n < 0) return;
+  const QString display = QString(":%1").arg(n);
   env_ = QProcessEnvironment::systemEnvironment();
   env_.insert("DISPLAY", display);
-  QDeadlineTimer deadline(10000);
   while (!(ready_ = RunTool({"xdotool", "getmouselocation"}, env_)) && !deadline.hasExpired())
     QThread::msleep(100);
 }

@@ -16,11 +16,11 @@ bool HasXTools();
 // standard output, trimmed, goes to `out`.
 bool RunTool(const QStringList& args, const QProcessEnvironment& env, QString* out = nullptr);
 
-// Starts Xvfb on the first free display number from `first` and waits until xdotool can reach
-// it; the server ends with the object.
+// Starts Xvfb on a free display number of its choosing and waits until xdotool can reach it;
+// the server ends with the object.
 class CXDisplay {
  public:
-  explicit CXDisplay(int first);
+  CXDisplay();
   ~CXDisplay();
   CXDisplay(const CXDisplay&) = delete;
   CXDisplay& operator=(const CXDisplay&) = delete;
