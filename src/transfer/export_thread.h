@@ -34,6 +34,15 @@ enum class TransferOutcome {
   Stopped,          // cancelled while planning
 };
 
+// A file or playlist copy that is not on the target after a run, and why.
+struct TransferFailure {
+  QString Path;    // the source file, or the chosen playlist
+  QString Reason;
+};
+
+// The reason shown for an errno of a failed write (or kSourceUnreadable).
+QString TransferFailureReason(int error);
+
 // What the worker shows in the window; called on the user-interface thread only.
 class IExportView {
  public:
@@ -59,12 +68,16 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   int FolderLevel = 0;
   int SizeOnly = 0;  // 1: plan only, write nothing
 
-  // Results; read while the worker waits for the window or after it has ended.
+  // Results; read while the worker waits for the window or after it has ended. For a
+  // transfer they count what is on the target after it: the files copied (and those named by
+  // absolute lines, which stay where they are) and the playlist copies written.
   qint64 TotalBytes = 0;
   int FileCount = 0;
+  int PlaylistCount = 0;
   // Playlist copies and files that could not be written (a folder not made, a write refused,
-  // a full or removed card).
+  // a full or removed card, a file larger than the target's file system holds).
   int FailedCount = 0;
+  QList<TransferFailure> Failures;
   TransferOutcome Outcome = TransferOutcome::Running;
 
   // Set by the window when the user cancels: no end message is sent then.
@@ -78,7 +91,10 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   bool PlanTransfer();
   void CopyTransferFiles();
   // Hands a playlist copy to `finisher`; false when it cannot be written.
-  bool WritePlaylistCopy(const PlaylistCopy& copy, CTargetGuard& guard, CCopyFinisher& finisher);
+  // Hands a playlist copy of `bytes` to `finisher`; false (and `reason` set) when it cannot
+  // be written.
+  bool WritePlaylistCopy(const PlaylistCopy& copy, const QByteArray& bytes, int id,
+                         CTargetGuard& guard, CCopyFinisher& finisher, QString& reason);
   // Shows the state in the window. Without `force`, at most one update per kUpdateInterval,
   // since a run of many small steps would otherwise spend its time waiting for the window.
   void UpdateTransferWindow(bool force = true);
@@ -96,6 +112,7 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   // The status of one file being written.
   void ShowCopying(const QString& path);
   void SetProgressPosition(qint64 kibibytes);
+  void Fail(const QString& path, const QString& reason);
 
   static constexpr qint64 kUpdateInterval = 100;  // ms
 
@@ -112,6 +129,10 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   int ProgressMax = 0;
   QElapsedTimer sinceUpdate_;
   bool copyingShown_ = false;
+  // What the target takes; found out before planning a transfer.
+  TargetNameRules targetRules_;
+  // How many bytes of copies may wait for their flush (see CCopyFinisher).
+  qint64 groupLimit_ = CCopyFinisher::kDefaultLimit;
 
   std::mutex pauseMutex_;
   std::condition_variable resumed_;
