@@ -145,6 +145,7 @@ void TExportForm::PrepareTransferWindow() {
 }
 
 void TExportForm::StartTransfer() {
+  cancelled_.reset();
   Worker.reset();  // waits for the previous worker, serving its calls
   Worker = std::make_unique<CExportThread>(Entries, Lists, static_cast<IExportView&>(*this), this);
   Worker->MediaMask = MediaMask;
@@ -172,8 +173,15 @@ void TExportForm::CancelTransfer() {
   }
   Worker->Aborted = true;
   Worker->Terminate();
-  // Lets the paused worker go on to its end, showing its last state meanwhile.
-  Worker.reset();
+  if (Worker->Planning()) {
+    // Planning writes nothing, so the window need not wait for it; a worker still reading a
+    // playlist of a million lines ends on its own a moment later, writing nothing.
+    Worker->Resume();
+    cancelled_ = std::move(Worker);
+  } else {
+    // Lets the paused worker go on to its end: what it copied reaches the device first.
+    Worker.reset();
+  }
   CloseWindow();
 }
 
@@ -210,6 +218,7 @@ void TExportForm::FormDestroy() {
     Worker->Terminate();
     Worker.reset();
   }
+  cancelled_.reset();
 }
 
 void TExportForm::ShowTransferState(const QString& label, const QString& button, int progressMax,

@@ -110,6 +110,9 @@ class TExportForm : public QDialog, private IExportView {
   QLabel* processLabel_;
   QProgressBar* progressBar_;
   QPushButton* button_;
+  // A worker cancelled while it planned, left to end by itself; waited for when the next run
+  // starts or the window goes.
+  std::unique_ptr<CExportThread> cancelled_;
   IExportDialogs* dialogs_ = nullptr;
   std::unique_ptr<IExportDialogs> realDialogs_;
   bool destroying_ = false;

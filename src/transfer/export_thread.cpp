@@ -94,7 +94,11 @@ void CExportThread::Execute() {
     if (Outcome == TransferOutcome::Running) Outcome = TransferOutcome::Stopped;
     return;
   }
+  // Whoever cancels from now on waits for the worker: what it writes must be whole and on the
+  // device before the window closes.
+  planning_ = false;
   if (SizeOnly == 0) {
+    if (Terminated()) return;
     if (!EnoughRoom()) {
       StatusText = QStringLiteral("空き容量が足りません");
       ButtonText = QStringLiteral("閉じる");
@@ -348,6 +352,8 @@ void CExportThread::CopyTransferFiles() {
 }
 
 void CExportThread::UpdateTransferWindow(bool force) {
+  // A cancelled run's window has closed (and may already show the next run).
+  if (Aborted) return;
   if (!force && sinceUpdate_.isValid() && sinceUpdate_.elapsed() < kUpdateInterval) return;
   sinceUpdate_.restart();
   const QString label = SizeOnly != 0 ? StatusText

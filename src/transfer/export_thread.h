@@ -86,6 +86,9 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   // From the user-interface thread: hold the worker at its next step, and let it go on.
   void Pause();
   void Resume();
+  // True until planning is over: nothing has been written to the target but the probes of
+  // what it takes, which are removed at once.
+  bool Planning() const { return planning_; }
 
   // The steps of Execute, on the worker thread.
   bool PlanTransfer();
@@ -134,6 +137,7 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   // How many bytes of copies may wait for their flush (see CCopyFinisher).
   qint64 groupLimit_ = CCopyFinisher::kDefaultLimit;
 
+  std::atomic<bool> planning_{true};
   std::mutex pauseMutex_;
   std::condition_variable resumed_;
   bool paused_ = false;

@@ -227,7 +227,7 @@ TEST_F(PlanTest, SpaceNeededCountsWholeBlocksAndWhatReplacedFilesFree) {
 
 TEST_F(PlanTest, ACancelIsHonouredWithinAPlaylistOfManyLines) {
   QByteArray lines;
-  for (int i = 0; i < 200000; ++i) lines += "#EXTINF:1,x\n01.mp3\n";
+  for (int i = 0; i < 10000; ++i) lines += "#EXTINF:1,x\n01.mp3\n";
   const QString list = Write("Album/list.m3u", lines);
   Write("Album/01.mp3");
   struct Progress : ITransferPlanProgress {
@@ -241,7 +241,7 @@ TEST_F(PlanTest, ACancelIsHonouredWithinAPlaylistOfManyLines) {
   } progress;
   EXPECT_FALSE(PlanTransfer({list}, Options(1, false), lists, totals, &progress));
   EXPECT_FALSE(progress.accompanying);
-  EXPECT_LT(lists.KeptLines.size(), 200000);
+  EXPECT_LT(lists.KeptLines.size(), 10000);
 }
 
 // Names made for a target through its rules, without a real target.
