@@ -64,7 +64,9 @@ void Run(benchmark::State& state, int sizeOnly) {
     return;
   }
   Settings settings;
-  settings.ExportFolderLevel = 2;
+  settings.ExportFolderLevel = qEnvironmentVariableIsSet("QUOMM3U_TRANSFER_LEVEL")
+                                   ? qEnvironmentVariableIntValue("QUOMM3U_TRANSFER_LEVEL")
+                                   : 2;
   QListWidget fileLB;
   QListWidget musicLB;
   CFileMusicLists lists(settings, &fileLB, &musicLB);
