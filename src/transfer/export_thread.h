@@ -1,7 +1,10 @@
 #pragma once
 // CExportThread: the worker of one media transfer or size estimate. It plans (phase 1), then
-// for a transfer writes the playlist copies and copies the files (phase 2), and reports its
-// end to the transfer window, which then shows the totals.
+// for a transfer copies the files and writes the playlist copies (phase 2), and reports its
+// end to the transfer window, which then shows the totals. The playlist copies come last so
+// that they leave out the lines of files that could not be copied; a cancelled run writes none.
+// A file larger than the target's file system holds (4 GiB and more on FAT) is refused before
+// anything of it is written.
 //
 // The window owns the entries and the working lists and lends them to the worker; it reads
 // them, and the worker's counters, only while the worker waits for it (inside a synchronous
