@@ -134,6 +134,7 @@ bool CExportThread::PlanTransfer() {
       targetRules_ = ProbeTarget(TargetFolder);
     options.Names = targetRules_;
   }
+  planning_ = true;
   TransferTotals totals;
   const bool planned = ::PlanTransfer(entries_, options, lists_, totals, this);
   TotalBytes = totals.TotalBytes;

@@ -89,8 +89,8 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   // From the user-interface thread: hold the worker at its next step, and let it go on.
   void Pause();
   void Resume();
-  // True until planning is over: nothing has been written to the target but the probes of
-  // what it takes, which are removed at once.
+  // True while the playlists are planned, once the target has been tried: nothing is on the
+  // target then that the worker would still have to finish or remove.
   bool Planning() const { return planning_; }
 
   // The steps of Execute, on the worker thread.
@@ -140,7 +140,7 @@ class CExportThread final : public platform::CWorkerThread, private ITransferPla
   // How many bytes of copies may wait for their flush (see CCopyFinisher).
   qint64 groupLimit_ = CCopyFinisher::kDefaultLimit;
 
-  std::atomic<bool> planning_{true};
+  std::atomic<bool> planning_{false};
   std::mutex pauseMutex_;
   std::condition_variable resumed_;
   bool paused_ = false;
