@@ -45,8 +45,8 @@ qint64 NextDueMinute(const CMusicTimer& timer, qint64 from, bool inclusive, qint
   // Today and seven days on: the same weekday next week is the next due day of a timer whose
   // only day is today and whose time has passed, or whose run today is `skip`.
   for (qint64 day = firstDay; day <= firstDay + 7; ++day) {
-    if (!EveryDay(timer) && !HasWeekDay(timer, QDate::fromJulianDay(day).dayOfWeek() % 7))
-      continue;
+    // Julian day 0 was a Monday: (day + 1) % 7 is the weekday numbered from Sunday.
+    if (!EveryDay(timer) && !HasWeekDay(timer, static_cast<int>((day + 1) % 7))) continue;
     const qint64 minute = day * kDayMinutes + time;
     if (minute < from || (minute == from && !inclusive) || minute == skip) continue;
     return minute;
