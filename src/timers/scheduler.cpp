@@ -181,8 +181,8 @@ void CTimerScheduler::Arm(const Due& due, const QDateTime& now) {
   // now and then moves the tick with the minute; the interval never exceeds kLookAgainMs, and
   // each tick arms from the wall clock again.
   const QTime time = now.time();
-  const qint64 untilDue = (due.Minute - CalendarMinute(now)) * kMinuteMs -
-                          (time.second() * 1000 + time.msec()) + 1000;
+  const qint64 untilDue =
+      (due.Minute - CalendarMinute(now)) * kMinuteMs - (time.second() * 1000 + time.msec()) + 1000;
   clock_.SetInterval(static_cast<int>(std::clamp<qint64>(untilDue, 1, kLookAgainMs)));
   clock_.SetEnabled(true);
 }

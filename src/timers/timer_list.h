@@ -3,8 +3,8 @@
 // shows entry i). Names need not be unique. The scheduler owns the operations on it.
 
 #include <QList>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 #include "timers/music_timer.h"

@@ -203,11 +203,11 @@ TEST_F(TimerEndToEnd, AGroupAlarmKeepsItsRowSelectedAcrossARestart) {
     return "SettingName=" + name +
            "\tTimes=1\tSelectFromGroup=True\tExecuteNow=True\tPlayTiming=0\tEnabled=True";
   };
-  ASSERT_TRUE(SaveTextLines({"OutputDeviceName=Default DirectSound Device", "Volume=10000",
-                             "RepeatMode=0", "GroupList0=" + data_.file("Low"),
-                             "GroupList1=" + data_.file("High"), "SelectedGroupRows=0",
-                             TimerLine(0, pick("First"))},
-                            Ini()));
+  ASSERT_TRUE(
+      SaveTextLines({"OutputDeviceName=Default DirectSound Device", "Volume=10000", "RepeatMode=0",
+                     "GroupList0=" + data_.file("Low"), "GroupList1=" + data_.file("High"),
+                     "SelectedGroupRows=0", TimerLine(0, pick("First"))},
+                    Ini()));
   const QList<int> first = PlayAndStop();
   EXPECT_GE(Heard(first, 440) + Heard(first, 880), 4);
   QStringList lines = IniLines();

@@ -712,11 +712,15 @@ TEST(WallClock, ClockChangesOfSummerTime) {
     QDateTime until;
     QList<QDateTime> runs;
   } cases[] = {
-      {"autumn", berlinTime(10, 25, 0, 0), berlinTime(10, 26, 3, 0),
+      {"autumn",
+       berlinTime(10, 25, 0, 0),
+       berlinTime(10, 26, 3, 0),
        {autumnFirst, berlinTime(10, 26, 2, 30, 1)}},
       // Saved in the repeated hour after its first 02:30: the second 02:30 is its only one
       // that night.
-      {"autumn, saved between the two", autumnFirst.addSecs(15 * 60), berlinTime(10, 26, 3, 0),
+      {"autumn, saved between the two",
+       autumnFirst.addSecs(15 * 60),
+       berlinTime(10, 26, 3, 0),
        {autumnSecond, berlinTime(10, 26, 2, 30, 1)}},
       {"spring", berlinTime(3, 29, 0, 0), berlinTime(3, 30, 3, 0), {berlinTime(3, 30, 2, 30, 1)}},
   };
