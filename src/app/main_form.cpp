@@ -262,7 +262,8 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent) : QMainWindow(parent)
       searchHooks);
 
   // The alarm timers: the scheduler owns the clock and waits on the ends of tracks.
-  clockTimer_ = std::make_unique<CClockTimer>(ui.ClockTimer);
+  clockTimer_ =
+      std::make_unique<CClockTimer>(ui.ClockTimer, [this] { scheduler_->ClockTimerTimer(); });
   timerActions_ = std::make_unique<CWindowTimerActions>(*this);
   scheduler_ = std::make_unique<CTimerScheduler>(TimerList, settings.TimerEnabled, ui.TimerLB,
                                                  *clockTimer_, *timerActions_);
@@ -398,7 +399,6 @@ void TMainForm::ConnectComponents() {
 
   // The timers: the global switch, the clock and the timer list's menu.
   connect(ui.TimerSB, &QToolButton::clicked, this, [this] { settingsHost_->TimerSBClick(); });
-  connect(ui.ClockTimer, &QTimer::timeout, this, [this] { scheduler_->ClockTimerTimer(); });
   AttachPopupMenu(ui.TimerLB, ui.TimerListPM);
   CTimerPage* timerPage = timerPage_.get();
   connect(ui.MnTimerSelectAll, &QAction::triggered, timerPage, &CTimerPage::MnTimerSelectAllClick);
@@ -477,8 +477,8 @@ void TMainForm::InitMainWindow() {
   connect(session_, &platform::SessionWatcher::SessionEnding, this, &TMainForm::EndSession);
   connect(session_, &platform::SessionWatcher::Resumed, this, [this] {
     parts_.Playback->PlayerReopen();
-    // The clock did not count while the machine slept: the next occurrence is armed anew.
-    if (settings.TimerEnabled) scheduler_->ScheduleTimers();
+    // The clock did not count while the machine slept: it looks at the wall clock now.
+    scheduler_->ClockTimerTimer();
   });
   // The GStreamer backend starts with this window as the receiver of its messages, and the
   // output devices are read before the settings choose one.
