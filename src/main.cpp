@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
     if (claim == desktop::ClaimResult::Blocked) {
       // The profile's program is alive but took nothing: running beside it would have two
       // programs write one ini file. The user learns why nothing opened, in the terminal too.
-      const QString message =
-          QStringLiteral("プロファイル「%1」の quomm3u が実行中ですが、応答しません。"
-                         "そのプログラムが終わってから、もう一度起動してください。")
-              .arg(profile);
+      const QString message = QStringLiteral(
+                                  "プロファイル「%1」の quomm3u が実行中ですが、応答しません。"
+                                  "そのプログラムが終わってから、もう一度起動してください。")
+                                  .arg(profile);
       std::fprintf(stderr, "quomm3u: %s\n", qUtf8Printable(message));
       std::fflush(stderr);
       QMessageBox::warning(nullptr, QApplication::applicationName(), message);

@@ -1,6 +1,6 @@
 // The search's playlist reader over a file of any bytes: its lines are those of the whole text,
-// decoded in the encoding the album reader takes, split at CR LF, CR and LF; a caller that stops gets no more lines; and the
-// match finds every part of a line that is not blank or a comment.
+// decoded in the encoding the album reader takes, split at CR LF, CR and LF; a caller that stops
+// gets no more lines; and the match finds every part of a line that is not blank or a comment.
 #include <QStringList>
 #include <algorithm>
 

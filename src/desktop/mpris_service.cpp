@@ -172,8 +172,7 @@ void CMprisService::Publish() {
   if (now.Volume != before.Volume) changed.insert(QStringLiteral("Volume"), now.Volume);
   const bool newTrack = now.Serial != before.Serial || now.File != before.File;
   if (newTrack || now.Album != before.Album || now.ArtPath != before.ArtPath ||
-      now.Artists != before.Artists ||
-      now.Length != before.Length)
+      now.Artists != before.Artists || now.Length != before.Length)
     changed.insert(QStringLiteral("Metadata"), QVariant::fromValue(MetadataOf(now)));
   if (now.CanGoNext != before.CanGoNext)
     changed.insert(QStringLiteral("CanGoNext"), now.CanGoNext);

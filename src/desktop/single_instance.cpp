@@ -44,8 +44,8 @@ CSingleInstance::CSingleInstance(const QString& profile, QObject* parent)
     : CSingleInstance(profile, QDBusConnection::sessionBus(), Timing{},
                       platform::LocalAppDataFolder() + QStringLiteral("/quomm3u"), parent) {}
 
-CSingleInstance::CSingleInstance(const QString& profile, const QDBusConnection& bus,
-                                 Timing timing, const QString& lockFolder, QObject* parent)
+CSingleInstance::CSingleInstance(const QString& profile, const QDBusConnection& bus, Timing timing,
+                                 const QString& lockFolder, QObject* parent)
     : QObject(parent),
       profile_(profile),
       busName_(MprisBusName(profile)),

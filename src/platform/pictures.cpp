@@ -84,10 +84,10 @@ const char* ExtensionOfPicture(const QByteArray& bytes) {
 
 QString PictureFileInCache(const QByteArray& bytes, const QString& folder) {
   if (bytes.isEmpty() || folder.isEmpty()) return QString();
-  const QString path = folder + QLatin1Char('/') +
-                       QString::fromLatin1(
-                           QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
-                       QLatin1String(ExtensionOfPicture(bytes));
+  const QString path =
+      folder + QLatin1Char('/') +
+      QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
+      QLatin1String(ExtensionOfPicture(bytes));
   if (FileSize(path) == bytes.size()) {
     // Used again: it is the newest now, and stays among those kept.
     ::utimensat(AT_FDCWD, EncodeFileName(path).constData(), nullptr, 0);

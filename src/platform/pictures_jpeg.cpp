@@ -43,7 +43,8 @@ int ExifOrientation(const jpeg_decompress_struct& info) {
       return big ? (tiff[at] << 8) | tiff[at + 1] : tiff[at] | (tiff[at + 1] << 8);
     };
     const auto u32 = [&](std::size_t at) -> std::size_t {
-      return big ? (std::size_t(u16(at)) << 16) | u16(at + 2) : u16(at) | (std::size_t(u16(at + 2)) << 16);
+      return big ? (std::size_t(u16(at)) << 16) | u16(at + 2)
+                 : u16(at) | (std::size_t(u16(at + 2)) << 16);
     };
     if (u16(2) != 42) continue;
     const std::size_t ifd = u32(4);
@@ -99,10 +100,10 @@ qint64 CoefficientBytes(const jpeg_decompress_struct& info) {
   qint64 bytes = 0;
   for (int i = 0; i < info.num_components; ++i) {
     const jpeg_component_info& c = info.comp_info[i];
-    const qint64 across = (qint64(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor *
-                          c.h_samp_factor;
-    const qint64 down = (qint64(c.height_in_blocks) + c.v_samp_factor - 1) / c.v_samp_factor *
-                        c.v_samp_factor;
+    const qint64 across =
+        (qint64(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+    const qint64 down =
+        (qint64(c.height_in_blocks) + c.v_samp_factor - 1) / c.v_samp_factor * c.v_samp_factor;
     bytes += across * down * DCTSIZE2 * qint64(sizeof(JCOEF));
   }
   return bytes;

@@ -3,10 +3,6 @@
 // "WM/Picture" attributes. The front cover is taken when the tags name one, else the first
 // picture.
 
-#include <sys/stat.h>
-
-#include <functional>
-
 #include <aifffile.h>
 #include <asffile.h>
 #include <asfpicture.h>
@@ -20,11 +16,14 @@
 #include <mp4file.h>
 #include <mp4tag.h>
 #include <mpegfile.h>
+#include <sys/stat.h>
 #include <tdebuglistener.h>
 #include <tfilestream.h>
 #include <tpropertymap.h>
 #include <wavfile.h>
 #include <xiphcomment.h>
+
+#include <functional>
 
 #include "platform/dir_enum.h"
 #include "platform/pictures_decoders.h"

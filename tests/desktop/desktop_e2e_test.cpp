@@ -443,9 +443,9 @@ TEST_F(DesktopEndToEnd, TheInstalledEntryLaunchesFromAnyPrefixAndLeavesFoldersAl
 
   const QString album = Album("Launched", {440}, 3);
   ASSERT_TRUE(QDir().mkpath(share + "/quomm3u"));
-  ASSERT_TRUE(SaveTextLines({"OutputDeviceName=Default DirectSound Device", "RepeatMode=0",
-                             "PlayWhenExecute=False"},
-                            share + "/quomm3u/quomm3u.ini"));
+  ASSERT_TRUE(SaveTextLines(
+      {"OutputDeviceName=Default DirectSound Device", "RepeatMode=0", "PlayWhenExecute=False"},
+      share + "/quomm3u/quomm3u.ini"));
   // The program outlives the launcher: it writes where the test's own output goes, not into
   // pipes that end with the launcher.
   QProcess launch;
@@ -456,16 +456,15 @@ TEST_F(DesktopEndToEnd, TheInstalledEntryLaunchesFromAnyPrefixAndLeavesFoldersAl
   EXPECT_EQ(launch.exitCode(), 0);
   QDBusConnection bus = testing_support::ConnectToPrivateBus("observer");
   const QString name = desktop::MprisBusName("quomm3u");
-  ASSERT_TRUE(WaitUntil([&] { return bus.interface()->isServiceRegistered(name).value(); },
-                        15000));
+  ASSERT_TRUE(WaitUntil([&] { return bus.interface()->isServiceRegistered(name).value(); }, 15000));
   // The window is up, the playlist opened from the launch's argument.
   ASSERT_TRUE(WaitUntil([&] { return Playerctl({"status"}) == "Stopped"; }, 15000))
       << Playerctl({"status"}).toStdString();
   QDBusMessage quit = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2",
                                                      "org.mpris.MediaPlayer2", "Quit");
   bus.call(quit, QDBus::Block, 5000);
-  EXPECT_TRUE(WaitUntil([&] { return !bus.interface()->isServiceRegistered(name).value(); },
-                        15000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return !bus.interface()->isServiceRegistered(name).value(); }, 15000));
   QStringList lines;
   LoadTextLines(lines, share + "/quomm3u/quomm3u.ini");
   EXPECT_TRUE(lines.contains("FileList0=" + album)) << lines.join('\n').toStdString();

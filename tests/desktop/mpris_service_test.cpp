@@ -1,6 +1,8 @@
 // The MPRIS2 service on a private bus, seen from a client connection of its own: the properties
 // show the player, changes are announced once each and only when there is news, and every
 // method reaches the player's own command.
+#include "desktop/mpris_service.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
@@ -9,7 +11,6 @@
 #include <QProcessEnvironment>
 
 #include "bus_spy.h"
-#include "desktop/mpris_service.h"
 #include "desktop/mpris_values.h"
 #include "support/pictures.h"
 #include "support/session_bus.h"

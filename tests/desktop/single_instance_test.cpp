@@ -2,6 +2,8 @@
 // its name, a second hands its paths over, exactly, and ends; while the profile's program lives
 // no second one runs, even when it does not answer or no bus reaches it, and once it is gone
 // the next start runs; different profiles run side by side.
+#include "desktop/single_instance.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
@@ -10,7 +12,6 @@
 
 #include "bus_spy.h"
 #include "desktop/mpris_values.h"
-#include "desktop/single_instance.h"
 #include "platform/dir_enum.h"
 #include "platform/file_lock.h"
 #include "support/session_bus.h"
@@ -84,7 +85,8 @@ TEST_F(SingleInstance, DifferentProfilesRunSideBySide) {
 }
 
 TEST_F(SingleInstance, AReleasedNameGoesToTheNextStart) {
-  auto first = std::make_unique<CSingleInstance>(QStringLiteral("again"), Connect("a1"), Quick(), Locks());
+  auto first =
+      std::make_unique<CSingleInstance>(QStringLiteral("again"), Connect("a1"), Quick(), Locks());
   ASSERT_EQ(first->Claim({}), ClaimResult::Primary);
   first.reset();
   CSingleInstance second(QStringLiteral("again"), Connect("a2"), Quick(), Locks());
@@ -94,8 +96,8 @@ TEST_F(SingleInstance, AReleasedNameGoesToTheNextStart) {
 // The owner has begun its orderly end: it takes no paths it could no longer open, and the new
 // start does not hand them to it. It waits for the owner's end, and runs only once it is gone.
 TEST_F(SingleInstance, AClosingOwnerRefusesAndTheStartWaitsForItsEnd) {
-  auto first = std::make_unique<CSingleInstance>(QStringLiteral("closing"), Connect("c1"),
-                                                 Quick(), Locks());
+  auto first =
+      std::make_unique<CSingleInstance>(QStringLiteral("closing"), Connect("c1"), Quick(), Locks());
   ASSERT_EQ(first->Claim({}), ClaimResult::Primary);
   QList<QStringList> received;
   first->SetReceiver([&received](const QStringList& p) { received.append(p); });
@@ -149,8 +151,8 @@ TEST_F(SingleInstance, ALiveOwnerThatDoesNotAnswerBlocksTheStart) {
   ASSERT_EQ(alive.TryLock(probe.LockPath()), platform::CFileLock::Result::Held);
   QDBusConnection hung = Connect("hung");
   desktop_test::HungOwner owner;
-  ASSERT_TRUE(hung.registerObject(desktop::kInstanceObjectPath, &owner,
-                                  QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(
+      hung.registerObject(desktop::kInstanceObjectPath, &owner, QDBusConnection::ExportAllSlots));
   const QString name = desktop::MprisBusName(QStringLiteral("stopped"));
   ASSERT_EQ(hung.interface()
                 ->registerService(name, QDBusConnectionInterface::DontQueueService,

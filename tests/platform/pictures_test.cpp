@@ -151,8 +151,11 @@ TEST(LargeJpeg, CameraSizedPicturesAreShown) {
   };
   const Case cases[] = {
       {"progressive 4:4:4 4800 x 4800",
-       [] { return JpegBytes(Quarters({4800, 4800}), JpegKind::ProgressiveFull, 50); },
-       {600, 600}, true},
+       [] {
+         return JpegBytes(Quarters({4800, 4800}), JpegKind::ProgressiveFull, 50);
+       },
+       {600, 600},
+       true},
       {"baseline 20000 x 20000", [] { return FlatGreyJpeg(20000, 20000); }, {600, 600}, false},
   };
   for (const Case& c : cases) {
@@ -161,8 +164,10 @@ TEST(LargeJpeg, CameraSizedPicturesAreShown) {
     const QImage image = platform::DecodePictureBytes(bytes, QSize(800, 600));
     ASSERT_EQ(image.size(), c.want);
     QString why;
-    if (c.quarters) EXPECT_TRUE(HasQuarters(image, 24, &why)) << why.toStdString();
-    else EXPECT_EQ(qGray(image.pixel(300, 300)), 128);
+    if (c.quarters)
+      EXPECT_TRUE(HasQuarters(image, 24, &why)) << why.toStdString();
+    else
+      EXPECT_EQ(qGray(image.pixel(300, 300)), 128);
   }
 }
 
@@ -202,8 +207,8 @@ TEST(JpegOrientation, ThePictureIsTurnedAsItsExifSays) {
   const QByteArray stored = JpegBytes(Quarters({160, 80}));
   for (const bool bigEndian : {false, true}) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
-      SCOPED_TRACE(QString("orientation %1 %2").arg(orientation).arg(bigEndian ? "MM" : "II")
-                       .toStdString());
+      SCOPED_TRACE(
+          QString("orientation %1 %2").arg(orientation).arg(bigEndian ? "MM" : "II").toStdString());
       const QByteArray bytes = WithExifOrientation(stored, orientation, bigEndian);
       const QImage image = platform::DecodePictureBytes(bytes, QSize(40, 60));
       EXPECT_EQ(image.size(), orientation >= 5 ? QSize(30, 60) : QSize(40, 20));
@@ -211,9 +216,9 @@ TEST(JpegOrientation, ThePictureIsTurnedAsItsExifSays) {
     }
   }
   // A large photo stored on its side is decoded at the scale its turned box needs.
-  const QImage turned = platform::DecodePictureBytes(
-      WithExifOrientation(JpegBytes(Quarters({1600, 800})), 6, false),
-      platform::PictureSizes(QSize(2000, 2000), QSize(100, 200)));
+  const QImage turned =
+      platform::DecodePictureBytes(WithExifOrientation(JpegBytes(Quarters({1600, 800})), 6, false),
+                                   platform::PictureSizes(QSize(2000, 2000), QSize(100, 200)));
   EXPECT_EQ(turned.size(), QSize(100, 200));
   EXPECT_EQ(QuarterOrder(turned), seen[6]);
 }

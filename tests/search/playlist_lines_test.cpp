@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         // them; bytes both read, naming no file, are read in the fallback, code page 932.
         ReadCase{"cp932", "\x8B\xC8/a.mp3\n", {QStringLiteral("曲/a.mp3")}},
         ReadCase{"utf8 without mark", "\xE6\xA1\x9C.mp3\n", {QStringLiteral("桜.mp3")}},
-        ReadCase{"either, naming no file", "\xE5\x90\x8D\xE5\x89\x8D\n",
+        ReadCase{"either, naming no file",
+                 "\xE5\x90\x8D\xE5\x89\x8D\n",
                  {platform::Cp932ToUtf16("\xE5\x90\x8D\xE5\x89\x8D")}},
         ReadCase{"utf16 without mark", Utf16(kLove + "\r\nb", false), {kLove, "b"}},
         ReadCase{"mixed ends and blanks kept",

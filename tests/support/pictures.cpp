@@ -232,16 +232,18 @@ QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation, bool big
   const auto u16 = [&](quint16 v) {
     const char high = char(v >> 8);
     const char low = char(v & 0xFF);
-    return bigEndian ? QByteArray().append(high).append(low) : QByteArray().append(low).append(high);
+    return bigEndian ? QByteArray().append(high).append(low)
+                     : QByteArray().append(low).append(high);
   };
   const auto u32 = [&](quint32 v) {
-    return bigEndian ? u16(quint16(v >> 16)) + u16(quint16(v)) : u16(quint16(v)) + u16(quint16(v >> 16));
+    return bigEndian ? u16(quint16(v >> 16)) + u16(quint16(v))
+                     : u16(quint16(v)) + u16(quint16(v >> 16));
   };
   // The TIFF header, then IFD0 with a second entry before the orientation (as cameras write
   // the make first) and no IFD after it.
   QByteArray tiff = QByteArray(bigEndian ? "MM" : "II") + u16(42) + u32(8);
   tiff += u16(2);
-  tiff += u16(0x010F) + u16(2) + u32(4) + QByteArray("Cam", 4);   // Make, ASCII
+  tiff += u16(0x010F) + u16(2) + u32(4) + QByteArray("Cam", 4);  // Make, ASCII
   tiff += u16(0x0112) + u16(3) + u32(1) + u16(quint16(orientation)) + u16(0);
   tiff += u32(0);
   const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
@@ -332,8 +334,8 @@ bool WriteMp3WithPictures(const QString& path, const QList<TagPicture>& pictures
   return WriteMp3WithTags(path, pictures, QString(), 20);
 }
 
-bool WriteMp3WithTags(const QString& path, const QList<TagPicture>& pictures,
-                      const QString& artist, int frames) {
+bool WriteMp3WithTags(const QString& path, const QList<TagPicture>& pictures, const QString& artist,
+                      int frames) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(Mp3Frames(frames)) < 0) return false;
   file.close();

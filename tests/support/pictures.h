@@ -57,8 +57,8 @@ struct TagPicture {
 // Writes an MP3 (silent frames with an ID3v2 tag holding `pictures` in that order) to `path`.
 bool WriteMp3WithPictures(const QString& path, const QList<TagPicture>& pictures);
 // The same with `frames` frames (each 26 ms) and the tag naming `artist` too.
-bool WriteMp3WithTags(const QString& path, const QList<TagPicture>& pictures,
-                      const QString& artist, int frames);
+bool WriteMp3WithTags(const QString& path, const QList<TagPicture>& pictures, const QString& artist,
+                      int frames);
 // Writes a FLAC file (a stream header and `pictures` as PICTURE blocks) to `path`.
 bool WriteFlacWithPictures(const QString& path, const QList<TagPicture>& pictures);
 
