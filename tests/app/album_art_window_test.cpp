@@ -29,6 +29,15 @@ using namespace testing_support;
 class AlbumArtWindow : public testing::Test {
  protected:
   AlbumArtWindow() {
+    Make();
+    form_->resize(form_->minimumSize());
+    form_->show();
+    QCoreApplication::processEvents();
+  }
+
+  // A new main window, started but not yet shown.
+  void Make() {
+    form_.reset();
     MainFormParts parts;
     parts.TrayAvailable = [] { return true; };
     parts.MakePlayback = [this](TMainForm& form) {
@@ -44,9 +53,6 @@ class AlbumArtWindow : public testing::Test {
     form_ = std::make_unique<TMainForm>(std::move(parts));
     form_->Startup({});
     form_->ui.PageControl->setCurrentWidget(form_->ui.MusicTS);
-    form_->resize(form_->minimumSize());
-    form_->show();
-    QCoreApplication::processEvents();
   }
 
   // Opens the album's tracks as media and opens the first through the transport.
@@ -100,7 +106,7 @@ TEST_F(AlbumArtWindow, OpeningATrackShowsItsAlbumsPictureScaledIntoThePanel) {
 // panel has its real size, whatever gave it that size.
 TEST_F(AlbumArtWindow, APictureOpenedBeforeTheWindowIsLaidOutFitsThePanelItGets) {
   dir_.write("A/Folder.jpg", JpegBytes(Quarters({400, 400})));
-  form_->hide();
+  Make();
   form_->resize(form_->minimumSize() + QSize(600, 500));
   form_->ui.Splitter2->setSizes({700, 100});
   OpenTracks({dir_.write("A/01.wav", "x"), dir_.write("A/02.wav", "x")});
