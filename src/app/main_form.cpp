@@ -412,6 +412,10 @@ void TMainForm::ConnectComponents() {
   // The splitters change the album-art panel's size.
   connect(ui.Splitter1, &QSplitter::splitterMoved, this, &TMainForm::Splitter1Moved);
   connect(ui.Splitter2, &QSplitter::splitterMoved, this, &TMainForm::Splitter2Moved);
+  // So does everything else that lays the window out: its first layout after start-up (which
+  // comes after the window's own resize), lists shown or hidden beside it. The picture is fitted
+  // to the panel whenever the panel's own size changes.
+  ui.AlbumArtPanel->installEventFilter(this);
 
   // Focus follows the mouse: entering the volume bar or the file list, and moving over the
   // music list or the group list, gives that control the keyboard focus, so that the wheel
@@ -608,6 +612,7 @@ bool TMainForm::event(QEvent* e) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize && watched == ui.AlbumArtPanel) DrawAlbumArt();
   if (e->type() == QEvent::Expose && watched == windowHandle() && isVisible() && !isMinimized() &&
       frameGeometry().size() - size() != placedFrame_) {
     FormShow();
