@@ -106,9 +106,10 @@ class CountingReader : public platform::IPictureReader {
     ++reads;
     return platform::PictureReader().ReadPicture(path, format, sizes);
   }
-  QImage ReadEmbeddedPicture(const QString& path, const platform::PictureSizes& sizes) override {
+  QImage ReadEmbeddedPicture(const QString& path, const platform::PictureSizes& sizes,
+                             QByteArray* bytes) override {
     ++reads;
-    return platform::PictureReader().ReadEmbeddedPicture(path, sizes);
+    return platform::PictureReader().ReadEmbeddedPicture(path, sizes, bytes);
   }
   int reads = 0;
 };

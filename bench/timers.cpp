@@ -24,6 +24,7 @@ class IdleActions final : public ITimerActions {
   void StopTrack() override {}
   bool OpenPath(const QString&) override { return false; }
   void ShowMusicPage() override {}
+  void SaveTimerList() override {}
   int GroupCount() const override { return 0; }
   QString GroupEntry(int) const override { return {}; }
   int GroupRowCount() const override { return 0; }

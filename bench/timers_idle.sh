@@ -2,8 +2,8 @@
 # What armed alarm timers cost an idle program: starts the program (offscreen, on the test
 # sound server) once with 100 enabled timers in its ini file and once with none, lets each
 # settle for SETTLE seconds, then reads the CPU time the whole process used over SECONDS_IDLE
-# seconds from /proc. The clock wakes for the timers once a minute, so both figures should be
-# about the same.
+# seconds from /proc. The clock wakes for the timers every few seconds to read the wall clock,
+# so both figures should be about the same.
 #
 #   bench/timers_idle.sh [BUILD_DIR]      (default: build; the program must be built there)
 #   SECONDS_IDLE=60 SETTLE=5

@@ -28,7 +28,10 @@ namespace {
 
 class Answers final : public IExportDialogs, public IExportFolderDialog {
  public:
-  bool ConfirmCancel(QWidget*, const QString&) override { return false; }
+  bool ConfirmCancel(QWidget*, const QString&) override {
+    if (confirmed) confirmed->start();
+    return confirmed != nullptr;
+  }
   void ShowTotals(QWidget*, const QString& text) override {
     totals = text;
     if (loop) loop->quit();
@@ -40,6 +43,8 @@ class Answers final : public IExportDialogs, public IExportFolderDialog {
   QString totals;
   QString target;
   QEventLoop* loop = nullptr;
+  // When set, the cancel question is answered OK and this clock started at the answer.
+  QElapsedTimer* confirmed = nullptr;
 };
 
 QStringList Playlists(qsizetype count) {
@@ -59,7 +64,9 @@ void Run(benchmark::State& state, int sizeOnly) {
     return;
   }
   Settings settings;
-  settings.ExportFolderLevel = 2;
+  settings.ExportFolderLevel = qEnvironmentVariableIsSet("QUOMM3U_TRANSFER_LEVEL")
+                                   ? qEnvironmentVariableIntValue("QUOMM3U_TRANSFER_LEVEL")
+                                   : 2;
   QListWidget fileLB;
   QListWidget musicLB;
   CFileMusicLists lists(settings, &fileLB, &musicLB);
@@ -103,11 +110,60 @@ void Run(benchmark::State& state, int sizeOnly) {
                qPrintable(QString(answers.totals).replace(QLatin1Char('\n'), QLatin1String(" / "))));
 }
 
+// A transfer of one playlist of QUOMM3U_TRANSFER_BIGLIST (a million lines) into
+// QUOMM3U_TRANSFER_TARGET, cancelled while it is planned, at several moments after planning
+// began: the time from the OK of the cancel question until the window has closed, the longest
+// of them.
+void BM_CancelWhilePlanning(benchmark::State& state) {
+  const QString list = qEnvironmentVariable("QUOMM3U_TRANSFER_BIGLIST");
+  if (list.isEmpty()) {
+    state.SkipWithError("set QUOMM3U_TRANSFER_BIGLIST (bench/transfer.sh makes one)");
+    return;
+  }
+  Settings settings;
+  settings.ExportFolderLevel = 1;
+  QListWidget fileLB;
+  QListWidget musicLB;
+  CFileMusicLists lists(settings, &fileLB, &musicLB);
+  lists.AddToFileList({list}, false);
+  lists.ShowFileList();
+  fileLB.selectAll();
+  TExportForm form;
+  QAction mnFileExport;
+  QAction mnGetCopySize;
+  Answers answers;
+  answers.target = qEnvironmentVariable("QUOMM3U_TRANSFER_TARGET");
+  form.SetDialogs(&answers);
+  CExportCommands commands(settings, lists, form, &mnFileExport, &mnGetCopySize, &answers);
+  double longest = 0;
+  QString moments;
+  for (auto _ : state) {
+    for (int after : {20, 100, 250, 500, 1000, 1500}) {
+      commands.StartExport(0);
+      QElapsedTimer since;
+      since.start();
+      while (since.elapsed() < after) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!form.isVisible()) break;  // planning was over before this moment
+      QElapsedTimer answered;
+      answers.confirmed = &answered;
+      form.CancelTransfer();
+      const double ms = answered.nsecsElapsed() / 1e6;
+      answers.confirmed = nullptr;
+      longest = std::max(longest, ms);
+      moments += QStringLiteral(" %1ms:%2").arg(after).arg(ms, 0, 'f', 1);
+      while (form.isVisible()) QCoreApplication::processEvents();
+    }
+  }
+  state.counters["longest_ms"] = longest;
+  std::fprintf(stderr, "cancel-ms %.1f%s\n", longest, qPrintable(moments));
+}
+
 void BM_EstimateToTotals(benchmark::State& state) { Run(state, 1); }
 void BM_TransferToTotals(benchmark::State& state) { Run(state, 0); }
 
 BENCHMARK(BM_EstimateToTotals)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TransferToTotals)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CancelWhilePlanning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -8,6 +8,9 @@
 #   2. The size estimate over 1,000, 10,000 and 30,000 playlists of 30 lines each (existing
 #      tracks, warm cache), click to totals box, with the time per line; fails when 10,000
 #      playlists take 3 s or more.
+#   3. A transfer of one playlist of 1,000,000 lines cancelled while it is planned, at several
+#      moments: the time from the OK of the cancel question until the window has closed; fails
+#      at 100 ms or more.
 #
 #   bench/transfer.sh [BUILD_DIR]        (default: build; bench_transfer must be built there)
 #   QUOMM3U_TRANSFER_WORK=/tmp/...       where the trees live (default /tmp/quomm3u-transfer-bench)
@@ -62,6 +65,21 @@ for a in range(300):
             f.write("".join(n + "\r\n" for n in names))
 PY
   mv -- "$work/estimate.partial" "$work/estimate"
+fi
+
+if [[ ! -f $work/big/Album/list.m3u ]]; then
+  echo "making $work/big (a playlist of 1,000,000 lines) ..."
+  python3 - "$work/big.partial" <<'PY'
+import os, sys
+folder = os.path.join(sys.argv[1], "Album")
+os.makedirs(folder)
+for t in range(1000):
+    open(os.path.join(folder, "%04d Track.mp3" % t), "wb").close()
+with open(os.path.join(folder, "list.m3u"), "w", newline="") as f:
+    for i in range(500000):
+        f.write("#EXTINF:180,Track %d\r\n%04d Track.mp3\r\n" % (i, i % 1000))
+PY
+  mv -- "$work/big.partial" "$work/big"
 fi
 
 target=$work/target
@@ -122,5 +140,16 @@ for n in 1000 10000 30000; do
     echo "FAIL: 10,000 playlists took ${s} s (limit 3 s)"; fail=1
   fi
 done
+cat "$work/big/Album/list.m3u" >/dev/null
+rm -rf "${target:?}"/*
+line=$(QUOMM3U_TRANSFER_BIGLIST="$work/big/Album/list.m3u" QUOMM3U_TRANSFER_TARGET="$target/q" \
+       "$bench" --benchmark_filter=BM_CancelWhilePlanning 2>&1 >/dev/null | grep '^cancel-ms')
+ms=$(awk '{ print $2 }' <<<"$line")
+echo "cancel while planning 1,000,000 lines, OK to closed window: longest ${ms} ms (limit 100) |${line#cancel-ms "$ms"}"
+if awk -v m="$ms" 'BEGIN { exit !(m >= 100) }'; then
+  echo "FAIL: a cancel took ${ms} ms"; fail=1
+fi
+rm -rf "${target:?}"/*
+
 [[ $fail == 0 ]] && echo OK
 exit "$fail"

@@ -22,6 +22,27 @@ install(CODE "
 
 set(DATA ${PROJECT_SOURCE_DIR}/data)
 install(FILES ${DATA}/quomm3u.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu starts the command by its full path: the prefix's bin need not be on the PATH the
+# desktop session has. The path is quoted as desktop entries quote arguments, so that a prefix
+# holding a space or another reserved character still launches: inside the double quotes "\",
+# '"', "`" and "$" take a backslash; the value's own escaping then doubles every backslash, and
+# a literal "%" is written "%%".
+install(CODE "set(QUOMM3U_ENTRY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(QUOMM3U_ENTRY_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(CODE [[
+  set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${QUOMM3U_ENTRY_DATADIR}/applications/quomm3u.desktop")
+  set(command "${CMAKE_INSTALL_PREFIX}/${QUOMM3U_ENTRY_BINDIR}/quomm3u")
+  string(REPLACE "\\" "\\\\" command "${command}")
+  string(REPLACE "\"" "\\\"" command "${command}")
+  string(REPLACE "`" "\\`" command "${command}")
+  string(REPLACE "$" "\\$" command "${command}")
+  string(REPLACE "\\" "\\\\" command "${command}")
+  string(REPLACE "%" "%%" command "${command}")
+  file(READ "${entry}" content)
+  string(REPLACE "\nExec=quomm3u " "\nExec=\"${command}\" " content "${content}")
+  file(WRITE "${entry}" "${content}")
+  message(STATUS "Exec line of ${entry}: \"${command}\"")
+]])
 install(FILES ${DATA}/quomm3u-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME quomm3u.xml)
 install(FILES ${DATA}/icons/quomm3u.svg

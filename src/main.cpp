@@ -2,6 +2,7 @@
 // the transfer progress window in that order, then the rest of start-up and the event loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -54,7 +55,20 @@ int main(int argc, char** argv) {
     QString profile = desktop::kDefaultProfile;
     const QStringList paths = ReadCommandLine(arguments, profile, platform::StartFolder());
     desktop::CSingleInstance instance(profile);
-    if (instance.Claim(PathsToHandOver(paths)) == desktop::ClaimResult::HandedOff) return 0;
+    const desktop::ClaimResult claim = instance.Claim(PathsToHandOver(paths));
+    if (claim == desktop::ClaimResult::HandedOff) return 0;
+    if (claim == desktop::ClaimResult::Blocked) {
+      // The profile's program is alive but took nothing: running beside it would have two
+      // programs write one ini file. The user learns why nothing opened, in the terminal too.
+      const QString message = QStringLiteral(
+                                  "プロファイル「%1」の quomm3u が実行中ですが、応答しません。"
+                                  "そのプログラムが終わってから、もう一度起動してください。")
+                                  .arg(profile);
+      std::fprintf(stderr, "quomm3u: %s\n", qUtf8Printable(message));
+      std::fflush(stderr);
+      QMessageBox::warning(nullptr, QApplication::applicationName(), message);
+      return 2;
+    }
 
     TMainForm mainForm(ProgramParts());
     TProcessForm processForm(&mainForm);

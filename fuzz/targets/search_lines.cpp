@@ -1,30 +1,45 @@
-// The search's playlist reader over a file of any bytes: its lines are those of the whole
-// decoded text split at CR LF, CR and LF; a caller that stops gets no more lines; and the
-// match finds every part of a line that is not blank or a comment.
+// The search's playlist reader over a file of any bytes: its lines are those of the whole text,
+// decoded in the encoding the album reader takes, split at CR LF, CR and LF; a caller that stops
+// gets no more lines; and the match finds every part of a line that is not blank or a comment.
 #include <QStringList>
 #include <algorithm>
 
 #include "fuzz_support.h"
+#include "library/playlist.h"
 #include "platform/codepage.h"
 #include "search/playlist_lines.h"
+#include "text/stock.h"
 
 namespace {
 
-// The whole text as the reader's header describes it, decoded at once.
-QString WholeText(const QByteArray& bytes) {
+// The whole text as the reader's header describes it, decoded at once in the encoding the
+// album reader takes for the file.
+QString WholeText(const QByteArray& bytes, const QString& path) {
+  TextEncoding encoding = TextEncoding::kShiftJis;
+  ReadPlaylistBytes(path, encoding, LineEnding::kCrLf);
   QString text;
-  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-  const bool le = bytes.startsWith("\xFF\xFE");
-  if (le || bytes.startsWith("\xFE\xFF")) {
-    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto a = static_cast<unsigned char>(bytes[i]);
-      const auto b = static_cast<unsigned char>(bytes[i + 1]);
-      text.append(QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b)));
+  switch (encoding) {
+    case TextEncoding::kUtf8N:
+    case TextEncoding::kUtf8WithBom:
+      return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    case TextEncoding::kUtf16LE:
+    case TextEncoding::kUtf16LEWithBom:
+    case TextEncoding::kUtf16BE:
+    case TextEncoding::kUtf16BEWithBom: {
+      const bool le =
+          encoding == TextEncoding::kUtf16LE || encoding == TextEncoding::kUtf16LEWithBom;
+      const qsizetype from = bytes.startsWith(le ? "\xFF\xFE" : "\xFE\xFF") ? 2 : 0;
+      for (qsizetype i = from; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        text.append(QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b)));
+      }
+      return text;
     }
-    return text;
+    default:
+      platform::AppendCp932AsUtf16(bytes.constData(), bytes.size(), text);
+      return text;
   }
-  platform::AppendCp932AsUtf16(bytes.constData(), bytes.size(), text);
-  return text;
 }
 
 QStringList SplitLines(const QString& text) {
@@ -60,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   }),
               "readable");
   fuzz::Check(fuzz::LongestLine(lines) <= bytes.size(), "line within input");
-  const QStringList expected = SplitLines(WholeText(bytes));
+  const QStringList expected = SplitLines(WholeText(bytes, path));
   fuzz::Check(lines == expected, "lines of the whole text", expected.join(u'|'), lines.join(u'|'));
 
   int calls = 0;

@@ -21,6 +21,7 @@ class Host final : public ISettingsHost {
   int fileListWidth = 241;
   int albumArtHeight = 271;
   QStringList history, groups, fileList, musicList;
+  QList<int> groupRows;
   int fileIndex = -1;
   int musicIndex = -1;
   ::TimerList timers;
@@ -38,6 +39,8 @@ class Host final : public ISettingsHost {
   void AddSearchHistory(const QString& t) override { history.append(t); }
   QStringList& GroupList() override { return groups; }
   void ShowGroupList() override {}
+  QList<int> SelectedGroupRows() const override { return groupRows; }
+  void SelectGroupRows(const QList<int>& rows) override { groupRows = rows; }
   const QStringList& FileList() const override { return fileList; }
   int FileIndex() const override { return fileIndex; }
   void SetFileIndex(int i) override { fileIndex = i; }

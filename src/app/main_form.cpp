@@ -262,7 +262,8 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent) : QMainWindow(parent)
       searchHooks);
 
   // The alarm timers: the scheduler owns the clock and waits on the ends of tracks.
-  clockTimer_ = std::make_unique<CClockTimer>(ui.ClockTimer);
+  clockTimer_ =
+      std::make_unique<CClockTimer>(ui.ClockTimer, [this] { scheduler_->ClockTimerTimer(); });
   timerActions_ = std::make_unique<CWindowTimerActions>(*this);
   scheduler_ = std::make_unique<CTimerScheduler>(TimerList, settings.TimerEnabled, ui.TimerLB,
                                                  *clockTimer_, *timerActions_);
@@ -398,7 +399,6 @@ void TMainForm::ConnectComponents() {
 
   // The timers: the global switch, the clock and the timer list's menu.
   connect(ui.TimerSB, &QToolButton::clicked, this, [this] { settingsHost_->TimerSBClick(); });
-  connect(ui.ClockTimer, &QTimer::timeout, this, [this] { scheduler_->ClockTimerTimer(); });
   AttachPopupMenu(ui.TimerLB, ui.TimerListPM);
   CTimerPage* timerPage = timerPage_.get();
   connect(ui.MnTimerSelectAll, &QAction::triggered, timerPage, &CTimerPage::MnTimerSelectAllClick);
@@ -412,6 +412,10 @@ void TMainForm::ConnectComponents() {
   // The splitters change the album-art panel's size.
   connect(ui.Splitter1, &QSplitter::splitterMoved, this, &TMainForm::Splitter1Moved);
   connect(ui.Splitter2, &QSplitter::splitterMoved, this, &TMainForm::Splitter2Moved);
+  // So does everything else that lays the window out: its first layout after start-up (which
+  // comes after the window's own resize), lists shown or hidden beside it. The picture is fitted
+  // to the panel whenever the panel's own size changes.
+  ui.AlbumArtPanel->installEventFilter(this);
 
   // Focus follows the mouse: entering the volume bar or the file list, and moving over the
   // music list or the group list, gives that control the keyboard focus, so that the wheel
@@ -477,8 +481,8 @@ void TMainForm::InitMainWindow() {
   connect(session_, &platform::SessionWatcher::SessionEnding, this, &TMainForm::EndSession);
   connect(session_, &platform::SessionWatcher::Resumed, this, [this] {
     parts_.Playback->PlayerReopen();
-    // The clock did not count while the machine slept: the next occurrence is armed anew.
-    if (settings.TimerEnabled) scheduler_->ScheduleTimers();
+    // The clock did not count while the machine slept: it looks at the wall clock now.
+    scheduler_->ClockTimerTimer();
   });
   // The GStreamer backend starts with this window as the receiver of its messages, and the
   // output devices are read before the settings choose one.
@@ -608,6 +612,7 @@ bool TMainForm::event(QEvent* e) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize && watched == ui.AlbumArtPanel) DrawAlbumArt();
   if (e->type() == QEvent::Expose && watched == windowHandle() && isVisible() && !isMinimized() &&
       frameGeometry().size() - size() != placedFrame_) {
     FormShow();

@@ -99,6 +99,10 @@ void CSettingsHost::AddSearchHistory(const QString& text) {
 QStringList& CSettingsHost::GroupList() { return form_.Groups()->GroupList; }
 
 void CSettingsHost::ShowGroupList() { form_.Groups()->ShowGroupList(); }
+QList<int> CSettingsHost::SelectedGroupRows() const { return SelectedRows(form_.ui.GroupLB); }
+void CSettingsHost::SelectGroupRows(const QList<int>& rows) {
+  SetSelectedRows(form_.ui.GroupLB, rows);
+}
 
 // ---- File list and music list ----
 

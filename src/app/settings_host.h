@@ -32,6 +32,8 @@ class CSettingsHost final : public ISettingsHost {
 
   QStringList& GroupList() override;
   void ShowGroupList() override;
+  QList<int> SelectedGroupRows() const override;
+  void SelectGroupRows(const QList<int>& rows) override;
 
   const QStringList& FileList() const override;
   int FileIndex() const override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/main_form.h"
 #include "library/file_music_lists.h"
@@ -22,6 +23,18 @@ bool CWindowTimerActions::OpenPath(const QString& path) {
 void CWindowTimerActions::ShowMusicPage() {
   if (form_.ui.PageControl->currentWidget() != form_.ui.MusicTS)
     form_.ui.PageControl->setCurrentWidget(form_.ui.MusicTS);
+}
+
+void CWindowTimerActions::SaveTimerList() {
+  // Once control is back in the event loop: a run at start-up comes while the settings are
+  // still being restored, which must not be written half done; and the runs of one tick give
+  // one write.
+  if (savePending_) return;
+  savePending_ = true;
+  QTimer::singleShot(0, &form_, [this] {
+    savePending_ = false;
+    form_.SettingsStore().SaveSettings(form_.settings.AppName);
+  });
 }
 
 int CWindowTimerActions::GroupCount() const {
@@ -73,6 +86,10 @@ void CWindowTimerPageHooks::SaveSettings() {
 }
 
 void CWindowTimerPageHooks::Beep() { QApplication::beep(); }
+
+void CWindowTimerPageHooks::ShowMessage(const QString& text) {
+  QMessageBox::information(&form_, QApplication::applicationName(), text);
+}
 
 bool CWindowTimerPageHooks::AskYesNo(const QString& text) {
   return QMessageBox::question(&form_, QApplication::applicationName(), text,

@@ -16,6 +16,7 @@ class CWindowTimerActions final : public ITimerActions {
   void StopTrack() override;
   bool OpenPath(const QString& path) override;
   void ShowMusicPage() override;
+  void SaveTimerList() override;
   int GroupCount() const override;
   QString GroupEntry(int index) const override;
   int GroupRowCount() const override;
@@ -37,6 +38,7 @@ class CWindowTimerActions final : public ITimerActions {
 
  private:
   TMainForm& form_;
+  bool savePending_ = false;
 };
 
 class CWindowTimerPageHooks final : public ITimerPageHooks {
@@ -45,6 +47,7 @@ class CWindowTimerPageHooks final : public ITimerPageHooks {
 
   void SaveSettings() override;
   void Beep() override;
+  void ShowMessage(const QString& text) override;
   bool AskYesNo(const QString& text) override;
   bool AskYesCancel(const QString& text) override;
   QString BrowseFile() override;

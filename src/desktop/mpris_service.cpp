@@ -8,6 +8,7 @@
 #include "desktop/mpris_adaptors.h"
 #include "desktop/mpris_values.h"
 #include "platform/paths.h"
+#include "platform/track_tags.h"
 
 namespace desktop {
 
@@ -106,6 +107,12 @@ CMprisService::Shown CMprisService::Look() {
       ++serial_;
     }
     s.Serial = serial_;
+    // The artist is read from the track's tags once per track opened.
+    if (artistsSerial_ != serial_) {
+      artistsSerial_ = serial_;
+      artists_ = platform::TrackArtists(s.File);
+    }
+    s.Artists = artists_;
     s.Album = target_->AlbumPlaylist();
     s.ArtPath = artPath_ ? artPath_() : QString();
     const double rate = target_->UnitsPerSecond();
@@ -132,6 +139,7 @@ QVariantMap CMprisService::MetadataOf(const Shown& s) const {
   if (s.Length > 0) m.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(s.Length)));
   m.insert(QStringLiteral("xesam:title"), TrackTitle(s.File));
   if (!s.Album.isEmpty()) m.insert(QStringLiteral("xesam:album"), AlbumTitle(s.Album));
+  if (!s.Artists.isEmpty()) m.insert(QStringLiteral("xesam:artist"), s.Artists);
   m.insert(QStringLiteral("xesam:url"), FileUri(s.File));
   if (!s.ArtPath.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), FileUri(s.ArtPath));
   return m;
@@ -164,7 +172,7 @@ void CMprisService::Publish() {
   if (now.Volume != before.Volume) changed.insert(QStringLiteral("Volume"), now.Volume);
   const bool newTrack = now.Serial != before.Serial || now.File != before.File;
   if (newTrack || now.Album != before.Album || now.ArtPath != before.ArtPath ||
-      now.Length != before.Length)
+      now.Artists != before.Artists || now.Length != before.Length)
     changed.insert(QStringLiteral("Metadata"), QVariant::fromValue(MetadataOf(now)));
   if (now.CanGoNext != before.CanGoNext)
     changed.insert(QStringLiteral("CanGoNext"), now.CanGoNext);

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <cstdint>
 #include <functional>
@@ -39,7 +40,8 @@ class CMprisService : public QObject {
   // The player whose state is shown; null shows a stopped player that does nothing (but a quit
   // asked for meanwhile reaches the next player given). Not owned.
   void SetPlayer(IMprisPlayer* player);
-  // Where the picture of the album-art panel lies; the empty text when none is shown.
+  // Where the picture of the album-art panel lies (for a picture from the track's tags, its
+  // copy in the cache folder); the empty text when none is shown.
   void SetArtPathProvider(std::function<QString()> provider);
 
   // The org.mpris.MediaPlayer2 properties and methods.
@@ -89,6 +91,7 @@ class CMprisService : public QObject {
     double Volume = -1.0;
     QString File;
     QString Album;
+    QStringList Artists;
     QString ArtPath;
     std::int64_t Length = -1;
     quint64 Serial = 0;
@@ -114,6 +117,9 @@ class CMprisService : public QObject {
   // The open file seen last and its serial: a track id names one opening of a file.
   QString serialFile_;
   quint64 serial_ = 0;
+  // The artists the tags of the track of that serial name.
+  quint64 artistsSerial_ = 0;
+  QStringList artists_;
   bool registered_ = false;
   bool scheduled_ = false;
   bool positionSet_ = false;

@@ -152,7 +152,7 @@ QStringList SupportedMimeTypes() {
       QStringLiteral("audio/x-m4a"),           QStringLiteral("video/mp4"),
       QStringLiteral("audio/flac"),            QStringLiteral("audio/x-flac"),
       QStringLiteral("audio/x-ms-wma"),        QStringLiteral("audio/x-wav"),
-      QStringLiteral("audio/wav"),             QStringLiteral("inode/directory"),
+      QStringLiteral("audio/wav"),
   };
 }
 

@@ -51,7 +51,8 @@ std::int64_t Microseconds(double position, double unitsPerSecond);
 double UnitsOfMicroseconds(std::int64_t microseconds, double unitsPerSecond);
 
 // The MIME types the program opens: the playlists, its own list files and the audio files of
-// the default media mask.
+// the default media mask. Folders are not among them: a desktop with no default for folders
+// would then open every folder, any program's "open folder" included, with this program.
 QStringList SupportedMimeTypes();
 
 }  // namespace desktop

@@ -12,6 +12,7 @@
 #include "desktop/mpris_service.h"
 #include "desktop/mpris_values.h"
 #include "platform/dir_enum.h"
+#include "platform/paths.h"
 
 namespace desktop {
 
@@ -27,14 +28,30 @@ void CInstanceServer::Open(const QList<QByteArray>& paths, const QDBusMessage& m
   emit Arrived(names);
 }
 
-CSingleInstance::CSingleInstance(const QString& profile, QObject* parent)
-    : CSingleInstance(profile, QDBusConnection::sessionBus(), Timing{}, parent) {}
+namespace {
 
-CSingleInstance::CSingleInstance(const QString& profile, const QDBusConnection& bus,
-                                 Timing timing, QObject* parent)
+// The errors of a hand-off that mean the profile's program is ending (it refuses, or has just
+// let its name go) or has only begun (it has the lock but not yet its name).
+bool IsComingOrGoing(const QString& error) {
+  return error == kClosingError ||
+         error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+         error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+}  // namespace
+
+CSingleInstance::CSingleInstance(const QString& profile, QObject* parent)
+    : CSingleInstance(profile, QDBusConnection::sessionBus(), Timing{},
+                      platform::LocalAppDataFolder() + QStringLiteral("/quomm3u"), parent) {}
+
+CSingleInstance::CSingleInstance(const QString& profile, const QDBusConnection& bus, Timing timing,
+                                 const QString& lockFolder, QObject* parent)
     : QObject(parent),
       profile_(profile),
       busName_(MprisBusName(profile)),
+      // Named like the bus name's element: any profile name gives one plain file name, and two
+      // profiles never share it.
+      lockPath_(lockFolder + QLatin1Char('/') + BusNameElement(profile) + QStringLiteral(".lock")),
       bus_(bus),
       timing_(timing) {
   qDBusRegisterMetaType<QList<QByteArray>>();
@@ -43,9 +60,42 @@ CSingleInstance::CSingleInstance(const QString& profile, const QDBusConnection& 
 CSingleInstance::~CSingleInstance() { Release(); }
 
 ClaimResult CSingleInstance::Claim(const QStringList& paths) {
-  if (!bus_.isConnected() || !bus_.interface()) return ClaimResult::Alone;
+  using LockResult = platform::CFileLock::Result;
+  LockResult lock = lock_.TryLock(lockPath_);
+  if (!bus_.isConnected() || !bus_.interface()) {
+    // Nothing reaches the program that holds the lock; one that is ending lets it go soon.
+    if (lock == LockResult::Busy && !WaitForLock(timing_.AnswerMs)) return ClaimResult::Blocked;
+    return ClaimResult::Alone;
+  }
   // Whoever finds the name must find the objects behind it.
   Serve();
+  if (lock == LockResult::Unavailable) return ClaimByName(paths);
+  QElapsedTimer waited;
+  waited.start();
+  while (lock != LockResult::Held) {
+    const QString error = HandOff(paths);
+    if (error.isEmpty()) {
+      StopServing();
+      return ClaimResult::HandedOff;
+    }
+    // Not answered in time: the program is alive (it holds the lock) but stopped or hung.
+    // Running beside it would let both write the profile's ini file.
+    if (!IsComingOrGoing(error) || waited.elapsed() > timing_.ClosingWaitMs) {
+      StopServing();
+      return ClaimResult::Blocked;
+    }
+    QThread::msleep(50);
+    lock = lock_.TryLock(lockPath_);
+    if (lock == LockResult::Unavailable) return ClaimByName(paths);
+  }
+  // This start holds the lock, so no other program of the profile runs: a name still owned is
+  // a leftover that allowed replacement, and is taken over.
+  if (TakeName(false) || TakeName(true)) return ClaimResult::Primary;
+  StopServing();
+  return ClaimResult::Alone;
+}
+
+ClaimResult CSingleInstance::ClaimByName(const QStringList& paths) {
   QElapsedTimer waited;
   waited.start();
   for (;;) {
@@ -55,8 +105,7 @@ ClaimResult CSingleInstance::Claim(const QStringList& paths) {
       StopServing();
       return ClaimResult::HandedOff;
     }
-    if (error == kClosingError || error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+    if (IsComingOrGoing(error)) {
       // The owner is ending or has just ended: the name comes free soon.
       if (waited.elapsed() > timing_.ClosingWaitMs) break;
       QThread::msleep(50);
@@ -69,6 +118,16 @@ ClaimResult CSingleInstance::Claim(const QStringList& paths) {
   }
   StopServing();
   return ClaimResult::Alone;
+}
+
+bool CSingleInstance::WaitForLock(int ms) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    if (lock_.TryLock(lockPath_) != platform::CFileLock::Result::Busy) return true;
+    if (waited.elapsed() > ms) return false;
+    QThread::msleep(50);
+  }
 }
 
 bool CSingleInstance::TakeName(bool replace) {

@@ -6,6 +6,7 @@
 #include "library/mask_list.h"
 #include "platform/dir_enum.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/pictures.h"
 
 namespace {
@@ -109,7 +110,10 @@ QSize FitAlbumArt(const QSize& picture, const QSize& client, int margin) {
 }
 
 CAlbumArt::CAlbumArt(IAlbumArtHost& host, IAlbumArtView& view, platform::IPictureReader* reader)
-    : host_(host), view_(view), reader_(reader ? *reader : platform::PictureReader()) {}
+    : host_(host),
+      view_(view),
+      reader_(reader ? *reader : platform::PictureReader()),
+      cacheFolder_(platform::UserCacheFolder() + QStringLiteral("/quomm3u/covers")) {}
 
 void CAlbumArt::ShowAlbumArt() {
   const QString opened = host_.OpenedFile();
@@ -167,12 +171,15 @@ void CAlbumArt::LoadPicture(const QString& path, bool copy) {
 
 bool CAlbumArt::ShowTagPicture(const QString& track) {
   if (track.isEmpty()) return false;
-  QImage picture = reader_.ReadEmbeddedPicture(track, Sizes());
+  QByteArray bytes;
+  QImage picture = reader_.ReadEmbeddedPicture(track, Sizes(), &bytes);
   if (picture.isNull()) return false;
   artBitmap_ = std::move(picture);
   artLoaded_ = true;
   fromTags_ = true;
   artPath_ = track;
+  // Others that show the picture (the desktop's media controls) take it by its file.
+  tagPictureFile_ = platform::PictureFileInCache(bytes, cacheFolder_);
   DrawAlbumArt();
   Shown();
   return true;
@@ -223,7 +230,8 @@ void CAlbumArt::FreeArtBitmap() {
 }
 
 QString CAlbumArt::ShownPicturePath() const {
-  return artLoaded_ && !fromTags_ ? artPath_ : QString();
+  if (!artLoaded_) return QString();
+  return fromTags_ ? tagPictureFile_ : artPath_;
 }
 
 void CAlbumArt::Shown() {

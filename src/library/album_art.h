@@ -97,9 +97,11 @@ class CAlbumArt {
   // Frees the picture kept for redrawing (at shutdown).
   void FreeArtBitmap();
 
-  // The path of the picture file shown now; empty when none is shown or the picture shown
-  // came from the track's own tags.
+  // The path of the picture file shown now; for a picture from the track's own tags, the copy
+  // of it in the cache folder. Empty when none is shown (or the copy could not be written).
   QString ShownPicturePath() const;
+  // Where pictures from tags are copied: quomm3u/covers in the user's cache folder unless set.
+  void SetCacheFolder(const QString& folder) { cacheFolder_ = folder; }
   // Called after the picture shown (or its absence) may have changed.
   void SetShownPictureHook(std::function<void()> hook) { shownHook_ = std::move(hook); }
 
@@ -126,5 +128,7 @@ class CAlbumArt {
   // was found) the album path, so that the next picture found is always loaded.
   QString artPath_;
   bool fromTags_ = false;
+  QString tagPictureFile_;  // the copy of the picture from the tags shown now
+  QString cacheFolder_;
   std::function<void()> shownHook_;
 };

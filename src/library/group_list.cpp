@@ -91,10 +91,22 @@ void CGroupList::AddToGroupList(const QStringList& paths, bool append) {
 }
 
 void CGroupList::ShowGroupList() {
+  // Every open rebuilds the rows; an alarm that picks from the group picks only while a row is
+  // selected, so the selection must not go with them.
+  QSet<QString> selected;
+  for (int row : SelectedRows(groupLB_))
+    if (row < shown_.size()) selected.insert(platform::SamePathKey(shown_[row]));
   QStringList texts;
   texts.reserve(GroupList.size());
   for (const QString& entry : GroupList) texts.append(PathTail(entry, settings_.DisplayLevel));
   SetRows(groupLB_, texts);
+  shown_ = GroupList;
+  if (!selected.isEmpty()) {
+    QList<int> rows;
+    for (int i = 0; i < GroupList.size(); ++i)
+      if (selected.contains(platform::SamePathKey(GroupList[i]))) rows.append(i);
+    SetSelectedRows(groupLB_, rows);
+  }
   if (timerCB_) {
     KeepingEditText(timerCB_, [this] {
       timerCB_->clear();
@@ -141,6 +153,7 @@ void CGroupList::DeleteSelectedGroupEntries() {
   }
   for (qsizetype k = rows.size() - 1; k >= 0; --k) GroupList.removeAt(rows[k]);
   RemoveRows(groupLB_, rows);
+  shown_ = GroupList;
 }
 
 void CGroupList::MoveSelectedGroupEntries(int delta) {
@@ -155,6 +168,7 @@ void CGroupList::MoveSelectedGroupEntries(int delta) {
   if (focused >= 0)
     SetFocusedRow(groupLB_, qBound(0, focused + delta, static_cast<int>(GroupList.size()) - 1));
   SetSelectedRows(groupLB_, selected);
+  shown_ = GroupList;
   // The items of TimerCB keep their order until the next ShowGroupList.
 }
 
@@ -176,8 +190,8 @@ void CGroupList::MnGroupSortClick() {
   SortList(groupLB_, GroupList);
   const int focused = FocusedRow(groupLB_);
   ShowGroupList();
-  // Rebuilding the rows drops focus and selection; the sorted entries sit in the rows that
-  // were selected, and the focus is on the entry that had it.
+  // Rebuilding the rows drops the focus, which goes back to the entry that had it; the
+  // selected entries, sorted among themselves, sit in the rows that were selected.
   SetFocusedRow(groupLB_, focused);
   if (selected.size() > 1) SetSelectedRows(groupLB_, selected);
 }

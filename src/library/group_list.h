@@ -64,7 +64,8 @@ class CGroupList : public QObject {
   // Replacing (append false) empties the list first; then each path not yet in it is
   // appended, in order. The display is not touched.
   void AddToGroupList(const QStringList& paths, bool append);
-  // Rebuilds GroupLB and the items of TimerCB from the list. The text of TimerCB stays.
+  // Rebuilds GroupLB and the items of TimerCB from the list. The text of TimerCB stays, and
+  // the entries that were selected stay selected wherever the list now has them.
   void ShowGroupList();
 
   // Handlers.
@@ -105,6 +106,9 @@ class CGroupList : public QObject {
   QComboBox* timerCB_;
   CFileMusicLists* lists_;
   GroupListHooks hooks_;
+  // The entries as GroupLB shows them, row by row: callers change GroupList before they call
+  // ShowGroupList, which finds the selected entries here.
+  QStringList shown_;
 
   NoListTransport noTransport_;
   NoGroupOpener noOpener_;

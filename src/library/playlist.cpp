@@ -107,8 +107,9 @@ QString PlaylistLinePath(const QString& folder, const QString& line) {
 
 namespace {
 
-// The lines of a playlist's bytes, read in `encoding` where the bytes do not decide.
-QStringList DecodeLines(CStock& bytes, TextEncoding encoding, LineEnding lineEnding) {
+// The lines of a playlist's bytes, read in `encoding` where the bytes do not decide; on return
+// `encoding` is the one they were read in.
+QStringList DecodeLines(CStock& bytes, TextEncoding& encoding, LineEnding lineEnding) {
   QStringList lines;
   CStock text(CStock::kTextMode);
   if (DecodeText(text, bytes, encoding, lineEnding)) SplitTextLines(lines, text);
@@ -128,9 +129,12 @@ QString LegacyNamePath(const QString& folder, QString line) {
 }
 
 // The full paths of the existing files a playlist's lines name, in order. `entries` counts the
-// lines taken as entries, existing or not.
-QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizetype& entries) {
+// lines taken as entries, existing or not; `direct` those found by the line's text itself,
+// not through its code page 932 bytes.
+QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizetype& entries,
+                     qsizetype& direct) {
   entries = 0;
+  direct = 0;
   QStringList tracks;
   CTrackLookup lookup;
   int entry = 1;  // the PLS entry number expected next
@@ -154,6 +158,7 @@ QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizet
     QString full = PlaylistLinePath(folder, name);
     if (lookup.Exists(full)) {
       tracks.append(std::move(full));
+      ++direct;
       continue;
     }
     // A file copied from an old Japanese archive may keep its name in Shift-JIS bytes, and a
@@ -192,6 +197,61 @@ bool SameDecoding(TextEncoding a, TextEncoding b) {
 
 }  // namespace
 
+namespace {
+
+// The one decision of the encoding a playlist is read in, for every reader of playlists: what
+// the bytes decide, and where they leave it open between Shift-JIS and UTF-8 (a playlist made
+// on Windows is Shift-JIS, one made on Linux UTF-8, and many lines of either pass both tests),
+// the reading under which more of the lines name files that exist; the fallback keeps a tie.
+// With `tracks` the files found under the reading taken are appended to it; without, bytes that
+// decide are not read any further. `bytes` are let go once nothing needs them, so that a large
+// playlist is then held only once as text and once as lines.
+TextEncoding DecidePlaylistEncoding(const QString& path, std::unique_ptr<CStock>& bytes,
+                                    TextEncoding fallbackEncoding, LineEnding fallbackLineEnding,
+                                    QStringList* tracks) {
+  const bool open = EncodingIsOpen(*bytes, fallbackEncoding, fallbackLineEnding);
+  if (!open && !tracks) {
+    TextEncoding encoding = fallbackEncoding;
+    LineEnding lineEnding = fallbackLineEnding;
+    DetectTextEncoding(*bytes, encoding, lineEnding);
+    return encoding;
+  }
+  TextEncoding encoding = fallbackEncoding;
+  QStringList lines = DecodeLines(*bytes, encoding, fallbackLineEnding);
+  if (!open) bytes.reset();
+
+  const bool pls = IsPlsPath(path);
+  const QString folder = PlaylistFolder(path);
+  qsizetype entries = 0;
+  qsizetype direct = 0;
+  QStringList found = TracksOf(lines, pls, folder, entries, direct);
+  lines.clear();
+  // A reading that finds its files only through their code page 932 bytes finds what the
+  // reading of those bytes as UTF-8 finds by the text: the tracks are the same, but only the
+  // other reading gives the lines' real text. So more files found wins, then more found by the
+  // text itself.
+  if (open && (found.size() < entries || direct < found.size())) {
+    for (const TextEncoding other : {TextEncoding::kShiftJis, TextEncoding::kUtf8N}) {
+      if (SameDecoding(other, fallbackEncoding)) continue;
+      TextEncoding otherEncoding = other;
+      QStringList otherLines = DecodeLines(*bytes, otherEncoding, fallbackLineEnding);
+      qsizetype otherEntries = 0;
+      qsizetype otherDirect = 0;
+      QStringList otherFound = TracksOf(otherLines, pls, folder, otherEntries, otherDirect);
+      if (otherFound.size() > found.size() ||
+          (otherFound.size() == found.size() && otherDirect > direct)) {
+        found = std::move(otherFound);
+        direct = otherDirect;
+        encoding = otherEncoding;
+      }
+    }
+  }
+  if (tracks) tracks->append(found);
+  return encoding;
+}
+
+}  // namespace
+
 bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbackEncoding,
                   LineEnding fallbackLineEnding) {
   // Only regular files: reading a FIFO named as a playlist would block until a writer comes,
@@ -199,32 +259,18 @@ bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbac
   if (platform::KindOfPath(path) != platform::PathKind::File) return false;
   auto bytes = std::make_unique<CStock>(CStock::kByteMode);
   if (!bytes->LoadFromFile(path)) return false;
+  const qsizetype before = tracks.size();
+  DecidePlaylistEncoding(path, bytes, fallbackEncoding, fallbackLineEnding, &tracks);
+  return tracks.size() > before;
+}
 
-  // Where the bytes leave the encoding open, a playlist made on Linux is UTF-8 and one made on
-  // Windows is Shift-JIS, and many lines of either pass both tests. The reading under which
-  // more of the lines name files that exist is the right one; the fallback keeps a tie.
-  const bool open = EncodingIsOpen(*bytes, fallbackEncoding, fallbackLineEnding);
-  QStringList lines = DecodeLines(*bytes, fallbackEncoding, fallbackLineEnding);
-  // Otherwise the bytes are let go at once: a large playlist is then held only once as text
-  // and once as lines.
-  if (!open) bytes.reset();
-
-  const bool pls = IsPlsPath(path);
-  const QString folder = PlaylistFolder(path);
-  qsizetype entries = 0;
-  QStringList found = TracksOf(lines, pls, folder, entries);
-  lines.clear();
-  if (open && found.size() < entries) {
-    for (const TextEncoding other : {TextEncoding::kShiftJis, TextEncoding::kUtf8N}) {
-      if (SameDecoding(other, fallbackEncoding)) continue;
-      QStringList otherLines = DecodeLines(*bytes, other, fallbackLineEnding);
-      qsizetype otherEntries = 0;
-      QStringList otherFound = TracksOf(otherLines, pls, folder, otherEntries);
-      if (otherFound.size() > found.size()) found = std::move(otherFound);
-    }
-  }
-  tracks.append(found);
-  return !found.isEmpty();
+std::unique_ptr<CStock> ReadPlaylistBytes(const QString& path, TextEncoding& encoding,
+                                          LineEnding fallbackLineEnding) {
+  if (platform::KindOfPath(path) != platform::PathKind::File) return nullptr;
+  auto bytes = std::make_unique<CStock>(CStock::kByteMode);
+  if (!bytes->LoadFromFile(path)) return nullptr;
+  encoding = DecidePlaylistEncoding(path, bytes, encoding, fallbackLineEnding, nullptr);
+  return bytes;
 }
 
 bool ReadPlaylist(const QString& path, QStringList& tracks, const Settings& settings) {

@@ -9,10 +9,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "library/file_list_hooks.h"
 #include "text/encoding.h"
 
+class CStock;
 struct Settings;
 
 // Appends to `tracks` the full paths of the existing files the playlist names, in its order;
@@ -29,6 +31,13 @@ bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbac
                   LineEnding fallbackLineEnding);
 // The same with the fallback pair named by the settings m3uCharacterSet and m3uCRCode.
 bool ReadPlaylist(const QString& path, QStringList& tracks, const Settings& settings);
+
+// The bytes of the playlist `path` for a reader that splits the lines itself (the search), and
+// in `encoding` (the fallback on entry) the encoding ReadPlaylist reads them in, decided by the
+// same code, so that a playlist whose tracks play is also read as the same text. Null where
+// ReadPlaylist reads nothing (missing, unreadable, not a regular file).
+std::unique_ptr<CStock> ReadPlaylistBytes(const QString& path, TextEncoding& encoding,
+                                          LineEnding fallbackLineEnding);
 
 // The full path a playlist line names, for a playlist in `folder` (absolute, without a
 // trailing "/" unless it is the root): "\" becomes "/", a line beginning with "/" is taken as

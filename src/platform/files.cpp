@@ -96,7 +96,9 @@ bool ReplaceFileContents(const QString& path, const std::function<bool(int fd)>&
   const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash > 0 ? slash : 1);
   const QByteArray name = target.mid(slash + 1);
   if (name.isEmpty()) return false;
-  QByteArray temporary = folder + (folder.endsWith('/') ? "." : "/.") + name + ".XXXXXX";
+  // A short name of its own, so that a target name as long as the file system allows still
+  // leaves room for it.
+  QByteArray temporary = folder + (folder.endsWith('/') ? "" : "/") + ".quomm3u-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat old;

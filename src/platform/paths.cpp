@@ -19,6 +19,12 @@ QString LocalAppDataFolder() {
   return dir;
 }
 
+QString UserCacheFolder() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
+  return dir;
+}
+
 bool SamePath(const QString& a, const QString& b) { return a == b; }
 QString SamePathKey(const QString& path) { return path; }
 

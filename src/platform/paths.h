@@ -11,6 +11,8 @@ namespace platform {
 // The per-user local application-data folder ($XDG_DATA_HOME, normally ~/.local/share), without
 // a trailing separator. The program keeps its ini files in the folder quomm3u below it.
 QString LocalAppDataFolder();
+// The per-user cache folder ($XDG_CACHE_HOME, normally ~/.cache), without a trailing separator.
+QString UserCacheFolder();
 
 // Whether two paths name the same entry of a list. Linux file systems are case-sensitive, so
 // A.m3u and a.m3u are two files: the comparison is exact here.

@@ -1,12 +1,20 @@
 #include "platform/pictures.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
+#include "platform/dir_enum.h"
+#include "platform/files.h"
 #include "platform/pictures_decoders.h"
 
 namespace platform {
@@ -61,6 +69,40 @@ QImage DecodePictureBytes(const QByteArray& bytes, const PictureSizes& sizes) {
 
 namespace {
 
+// How many pictures the cache keeps: enough for the tracks a desktop's controls may still be
+// showing, few enough that a whole library played through leaves no trace worth a look.
+constexpr int kCachedPictures = 16;
+
+const char* ExtensionOfPicture(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xD8\xFF")) return ".jpg";
+  if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return ".png";
+  if (bytes.startsWith("BM")) return ".bmp";
+  return ".img";
+}
+
+}  // namespace
+
+QString PictureFileInCache(const QByteArray& bytes, const QString& folder) {
+  if (bytes.isEmpty() || folder.isEmpty()) return QString();
+  const QString path =
+      folder + QLatin1Char('/') +
+      QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
+      QLatin1String(ExtensionOfPicture(bytes));
+  if (FileSize(path) == bytes.size()) {
+    // Used again: it is the newest now, and stays among those kept.
+    ::utimensat(AT_FDCWD, EncodeFileName(path).constData(), nullptr, 0);
+    return path;
+  }
+  if (!ForceDirectories(folder) || !WriteWholeFile(path, bytes)) return QString();
+  QDir dir(folder);
+  const QFileInfoList pictures = dir.entryInfoList(QDir::Files, QDir::Time);
+  for (qsizetype i = kCachedPictures; i < pictures.size(); ++i)
+    QFile::remove(pictures[i].absoluteFilePath());
+  return path;
+}
+
+namespace {
+
 class CPictureReader final : public IPictureReader {
  public:
   QImage ReadPicture(const QString& path, PictureFormat format,
@@ -81,9 +123,13 @@ class CPictureReader final : public IPictureReader {
                                          : pictures::DecodePng(input, bound);
   }
 
-  QImage ReadEmbeddedPicture(const QString& mediaPath, const PictureSizes& sizes) override {
-    const QByteArray bytes = pictures::TagPictureBytes(mediaPath);
-    return bytes.isEmpty() ? QImage() : DecodePictureBytes(bytes, sizes);
+  QImage ReadEmbeddedPicture(const QString& mediaPath, const PictureSizes& sizes,
+                             QByteArray* bytes) override {
+    QByteArray tagged = pictures::TagPictureBytes(mediaPath);
+    if (tagged.isEmpty()) return QImage();
+    QImage picture = DecodePictureBytes(tagged, sizes);
+    if (bytes && !picture.isNull()) *bytes = std::move(tagged);
+    return picture;
   }
 };
 

@@ -25,12 +25,17 @@ namespace platform {
 
 enum class PictureFormat : std::uint8_t { Jpeg, Png, Bmp };
 
-// The most pixels a picture may claim: 134 million (a 16384 × 8192 picture). Larger claims are
-// refused from the header alone.
+// The most pixels a decoder may make: 134 million (a 16384 × 8192 picture). For PNG and BMP
+// that is the size the header claims, refused from the header alone; a JPEG counts the pixels
+// of the scale it is decoded at, so a 20000 × 20000 one is decoded at 1/8.
 inline constexpr qint64 kMaxPicturePixels = qint64(1) << 27;
-// The most memory a decoder may use for what cannot be read row by row: the coefficients of a
-// progressive JPEG, the whole of an interlaced PNG or of a BMP (128 MB).
+// The most memory a decoder may use for what cannot be read row by row: the whole of an
+// interlaced PNG or of a BMP, and what a JPEG needs besides its coefficients (128 MB).
 inline constexpr qint64 kMaxPictureWorkingBytes = qint64(128) << 20;
+// The largest progressive (multi-scan) JPEG decoded, whose coefficients are held whole while it
+// is decoded: 50 megapixels (as binary millions, so that every 50-megapixel camera's photo
+// fits), in any subsampling. Larger claims are refused from the header alone.
+inline constexpr qint64 kMaxJpegBufferedPixels = qint64(50) << 20;
 
 // How large a decoded picture is made.
 struct PictureSizes {
@@ -56,8 +61,9 @@ class IPictureReader {
                              const PictureSizes& sizes) = 0;
   // The picture kept in the tags of the media file `mediaPath`, reduced to `sizes`: the front
   // cover when the tags name one, else the first picture. Null when there is none or it cannot
-  // be decoded.
-  virtual QImage ReadEmbeddedPicture(const QString& mediaPath, const PictureSizes& sizes) = 0;
+  // be decoded. With `bytes`, the picture as the tags hold it goes there when it decodes.
+  virtual QImage ReadEmbeddedPicture(const QString& mediaPath, const PictureSizes& sizes,
+                                     QByteArray* bytes = nullptr) = 0;
 };
 
 // The readers of the libraries above.
@@ -70,5 +76,11 @@ QSize ReducedToFit(const QSize& size, const QSize& bound);
 // A picture held in memory, its format told by its first bytes (JPEG, PNG or BMP), decoded
 // and reduced to `sizes`; null when it is none of these or cannot be decoded.
 QImage DecodePictureBytes(const QByteArray& bytes, const PictureSizes& sizes);
+
+// A file in `folder` that holds `bytes`, a picture as the tags hold it, for programs that take
+// pictures by their file (the desktop's media controls). It is named by its content, so the same
+// picture is written once and found again by every later call (which marks it as used now);
+// only the most recently used few are kept. Empty when it cannot be written.
+QString PictureFileInCache(const QByteArray& bytes, const QString& folder);
 
 }  // namespace platform

@@ -3,8 +3,6 @@
 // "WM/Picture" attributes. The front cover is taken when the tags name one, else the first
 // picture.
 
-#include <sys/stat.h>
-
 #include <aifffile.h>
 #include <asffile.h>
 #include <asfpicture.h>
@@ -18,13 +16,18 @@
 #include <mp4file.h>
 #include <mp4tag.h>
 #include <mpegfile.h>
+#include <sys/stat.h>
 #include <tdebuglistener.h>
 #include <tfilestream.h>
+#include <tpropertymap.h>
 #include <wavfile.h>
 #include <xiphcomment.h>
 
+#include <functional>
+
 #include "platform/dir_enum.h"
 #include "platform/pictures_decoders.h"
+#include "platform/track_tags.h"
 
 namespace platform::pictures {
 
@@ -104,7 +107,11 @@ void FromFile(TagLib::File* file, CPicturePick& pick) {
 
 }  // namespace
 
-QByteArray TagPictureBytes(const QString& mediaPath) {
+namespace {
+
+// Runs `read` on the tags of the regular file `mediaPath`, opened read-only by its name's bytes
+// and told by its extension; false when there is no such file or TagLib cannot read it.
+bool WithTags(const QString& mediaPath, const std::function<void(TagLib::File*)>& read) {
   static CSilentDebugListener silent;
   static const bool quiet = [] {
     TagLib::setDebugListener(&silent);
@@ -116,17 +123,42 @@ QByteArray TagPictureBytes(const QString& mediaPath) {
   // Only a regular file: opening a FIFO would wait for a writer.
   struct stat info;
   if (mediaPath.isEmpty() || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-    return QByteArray();
-  // Opened read-only, by the name's bytes; the kind of file is told by its extension. The tags
-  // are read no further than the file goes, so a tag claiming more than that costs nothing.
+    return false;
+  // The tags are read no further than the file goes, so a tag claiming more than that costs
+  // nothing.
   TagLib::FileStream stream(name.constData(), true);
-  if (!stream.isOpen()) return QByteArray();
+  if (!stream.isOpen()) return false;
   const TagLib::FileRef ref(&stream, false);
   TagLib::File* file = ref.file();
-  if (!file || !file->isValid()) return QByteArray();
+  if (!file || !file->isValid()) return false;
+  read(file);
+  return true;
+}
+
+}  // namespace
+
+QByteArray TagPictureBytes(const QString& mediaPath) {
   CPicturePick pick;
-  FromFile(file, pick);
+  WithTags(mediaPath, [&](TagLib::File* file) { FromFile(file, pick); });
   return pick.Bytes();
 }
 
 }  // namespace platform::pictures
+
+namespace platform {
+
+QStringList TrackArtists(const QString& path) {
+  QStringList artists;
+  pictures::WithTags(path, [&](TagLib::File* file) {
+    const TagLib::PropertyMap properties = file->properties();
+    const auto found = properties.find("ARTIST");
+    if (found == properties.end()) return;
+    for (const TagLib::String& artist : found->second) {
+      const QString text = QString::fromStdWString(artist.toWString()).trimmed();
+      if (!text.isEmpty() && !artists.contains(text)) artists.append(text);
+    }
+  });
+  return artists;
+}
+
+}  // namespace platform

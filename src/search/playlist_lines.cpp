@@ -1,9 +1,12 @@
 #include "search/playlist_lines.h"
 
 #include <QByteArray>
+#include <cstring>
+#include <memory>
 
+#include "library/playlist.h"
 #include "platform/codepage.h"
-#include "platform/files.h"
+#include "text/stock.h"
 
 namespace {
 
@@ -76,24 +79,35 @@ void Decode(const QByteArray& bytes, qsizetype from, qsizetype to, PlainEncoding
 
 }  // namespace
 
-bool ForEachPlaylistLine(const QString& path, const std::function<bool(QStringView line)>& each) {
-  QByteArray bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return false;
-  const auto starts = [&](const char* mark, qsizetype n) {
-    return bytes.size() >= n && bytes.startsWith(QByteArray::fromRawData(mark, n));
-  };
+bool ForEachPlaylistLine(const QString& path, const std::function<bool(QStringView line)>& each,
+                         TextEncoding fallbackEncoding, LineEnding fallbackLineEnding) {
+  TextEncoding decided = fallbackEncoding;
+  const std::unique_ptr<CStock> stock = ReadPlaylistBytes(path, decided, fallbackLineEnding);
+  if (!stock) return false;
+  const QByteArray bytes = QByteArray::fromRawData(stock->data(), stock->size());
   PlainEncoding encoding = PlainEncoding::kCp932;
-  qsizetype pos = 0;
-  if (starts("\xEF\xBB\xBF", 3)) {
-    encoding = PlainEncoding::kUtf8;
-    pos = 3;
-  } else if (starts("\xFF\xFE", 2)) {
-    encoding = PlainEncoding::kUtf16LE;
-    pos = 2;
-  } else if (starts("\xFE\xFF", 2)) {
-    encoding = PlainEncoding::kUtf16BE;
-    pos = 2;
+  const char* mark = "";
+  switch (decided) {
+    case TextEncoding::kUtf8N:
+    case TextEncoding::kUtf8WithBom:
+      encoding = PlainEncoding::kUtf8;
+      mark = "\xEF\xBB\xBF";
+      break;
+    case TextEncoding::kUtf16LE:
+    case TextEncoding::kUtf16LEWithBom:
+      encoding = PlainEncoding::kUtf16LE;
+      mark = "\xFF\xFE";
+      break;
+    case TextEncoding::kUtf16BE:
+    case TextEncoding::kUtf16BEWithBom:
+      encoding = PlainEncoding::kUtf16BE;
+      mark = "\xFE\xFF";
+      break;
+    default:
+      break;
   }
+  // The mark is skipped only where the bytes really begin with it.
+  qsizetype pos = bytes.startsWith(mark) ? qsizetype(std::strlen(mark)) : 0;
   const bool wide = encoding == PlainEncoding::kUtf16LE || encoding == PlainEncoding::kUtf16BE;
   const qsizetype unit = wide ? 2 : 1;
   // An odd byte left at the very end of UTF-16 is no character and is dropped.

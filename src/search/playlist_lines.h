@@ -1,19 +1,23 @@
 #pragma once
-// The search's own reading of a playlist: plain text whose byte-order mark selects UTF-8,
-// UTF-16LE or UTF-16BE, code page 932 without one. Lines end at CR LF, CR or LF and are not
-// trimmed. This is deliberately not the detection that loading an album uses: the search sees
-// the lines as a plain text reader shows them.
+// The search's own reading of a playlist: its text in the encoding that loading the playlist as
+// an album reads it in (the same decision, made by the same code, so that every playlist that
+// plays is found by its text), split at every CR LF, CR or LF; lines are not trimmed.
 
 #include <QString>
 #include <QStringView>
 #include <functional>
 
+#include "text/encoding.h"
+
 // Calls `each` with every line of the file, in order, until it returns false. The text after the
-// last line end is a line when it is not empty. A file that cannot be read (missing, a folder, not
-// a regular file, too large) gives no lines and returns false. The lines are decoded a block at a
+// last line end is a line when it is not empty. The fallback pair is the album reader's (the
+// settings m3uCharacterSet and m3uCRCode). A file that cannot be read (missing, a folder, not a
+// regular file, too large) gives no lines and returns false. The lines are decoded a block at a
 // time, so a very large playlist costs its bytes and one block of text, not all of its text at
 // once.
-bool ForEachPlaylistLine(const QString& path, const std::function<bool(QStringView line)>& each);
+bool ForEachPlaylistLine(const QString& path, const std::function<bool(QStringView line)>& each,
+                         TextEncoding fallbackEncoding = TextEncoding::kShiftJis,
+                         LineEnding fallbackLineEnding = LineEnding::kCrLf);
 
 // The search's match: `line` with the letters a to z made upper case contains `key` (already
 // so made upper case), and the line is not blank and no comment once the characters up to

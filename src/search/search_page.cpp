@@ -64,7 +64,13 @@ CSearchPage::CSearchPage(const Settings& settings, CFileMusicLists& lists,
       if (!showingPage_) PageControlChange();
     });
   ui_.SearchCB->installEventFilter(this);
-  if (QLineEdit* edit = ui_.SearchCB->lineEdit()) edit->installEventFilter(this);
+  if (QLineEdit* edit = ui_.SearchCB->lineEdit()) {
+    edit->installEventFilter(this);
+    // The box keeps what was typed. When its text loses the focus (as the box is disabled for
+    // the search) Qt would put in the history entry that matches it but for case, "h21" for
+    // "H21"; which entry the box shows is this page's to decide.
+    QObject::disconnect(edit, SIGNAL(editingFinished()), ui_.SearchCB, nullptr);
+  }
   ui_.FoundLB->installEventFilter(this);
 
   progressTimer_.setSingleShot(true);
@@ -133,6 +139,8 @@ void CSearchPage::SearchButtonClick() {
       std::make_unique<CSearchThread>(SearchStop, SearchRequested, lists_.FileList(),
                                       settings_.DisplayLevel, SearchResults, *this, this);
   SearchThread->SearchText = ui_.SearchCB->currentText();
+  SearchThread->FallbackEncoding = EncodingFromName(settings_.m3uCharacterSet);
+  SearchThread->FallbackLineEnding = LineEndingFromName(settings_.m3uCRCode);
   SearchThread->Pace = SearchPace;
   SearchThread->Start();
 }

@@ -94,22 +94,26 @@ void CSearchThread::SearchPlaylist(const QString& path, int displayLevel) {
   const QString folder = PlaylistFolder(path);
   const QString rowHead = PathTail(path, displayLevel) + QStringLiteral(" - ");
   // An unreadable playlist (missing, a folder, a pipe) simply yields nothing.
-  ForEachPlaylistLine(path, [&](QStringView line) {
-    if (abandon_.load(std::memory_order_relaxed)) return false;
-    if (!LineMatches(line, key_)) return true;
-    const QString track = ResolveRelativePath(folder, line.toString());
-    const qsizetype slash = track.lastIndexOf(QLatin1Char('/')) + 1;
-    const QStringView trackFolder = QStringView(track).left(slash);
-    if (trackFolder != trackFolder_) trackFolder_ = trackFolder.toString();
-    pending_.append({path, trackFolder_, track.mid(slash)});
-    const QStringView name = LineFileName(line);
-    QString row;
-    row.reserve(rowHead.size() + name.size());
-    row.append(rowHead).append(name);
-    pendingRows_.append(std::move(row));
-    if (pending_.size() % 64 == 0 && Due()) Call(true, [&] { view_.ShowSearchProgress(current_); });
-    return true;
-  });
+  ForEachPlaylistLine(
+      path,
+      [&](QStringView line) {
+        if (abandon_.load(std::memory_order_relaxed)) return false;
+        if (!LineMatches(line, key_)) return true;
+        const QString track = ResolveRelativePath(folder, line.toString());
+        const qsizetype slash = track.lastIndexOf(QLatin1Char('/')) + 1;
+        const QStringView trackFolder = QStringView(track).left(slash);
+        if (trackFolder != trackFolder_) trackFolder_ = trackFolder.toString();
+        pending_.append({path, trackFolder_, track.mid(slash)});
+        const QStringView name = LineFileName(line);
+        QString row;
+        row.reserve(rowHead.size() + name.size());
+        row.append(rowHead).append(name);
+        pendingRows_.append(std::move(row));
+        if (pending_.size() % 64 == 0 && Due())
+          Call(true, [&] { view_.ShowSearchProgress(current_); });
+        return true;
+      },
+      FallbackEncoding, FallbackLineEnding);
 }
 
 bool CSearchThread::Due() const {

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "platform/worker_thread.h"
+#include "text/encoding.h"
 
 class QObject;
 
@@ -66,6 +67,10 @@ class CSearchThread final : public platform::CWorkerThread {
 
   QString SearchText;
   CSearchPace Pace;
+  // The encoding and line end a playlist is read in where its bytes do not decide: the album
+  // reader's, from the settings when the search starts.
+  TextEncoding FallbackEncoding = TextEncoding::kShiftJis;
+  LineEnding FallbackLineEnding = LineEnding::kCrLf;
 
   // From the user-interface thread, when the results were cleared while this worker ran: what
   // it has not handed over yet is dropped rather than appended, and since nobody will see the

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <variant>
@@ -124,6 +125,33 @@ int IndexOfPath(const QStringList& list, const QString& path) {
 
 bool InRange(int index, const QStringList& list) { return index >= 0 && index < list.size(); }
 
+// The selected rows of the group list box, as their indexes separated by commas
+// (SelectedGroupRows=0,3). Written only when a row is selected, so a file without a selection
+// is as it always was.
+const QString kGroupSelectionKey = QStringLiteral("SelectedGroupRows");
+
+void WriteGroupSelection(QStringList& lines, const QList<int>& rows, qsizetype count) {
+  QStringList numbers;
+  for (int row : rows)
+    if (row >= 0 && row < count) numbers.append(QString::number(row));
+  if (!numbers.isEmpty()) lines.append(Line(kGroupSelectionKey, numbers.join(u',')));
+}
+
+// The rows in the list of `count` entries, ascending, each once; anything else is passed over.
+QList<int> ReadGroupSelection(const CKeyValueLines& lines, qsizetype count) {
+  int start = 0;
+  const QString value = lines.GetKeyString(kGroupSelectionKey, QString(), start);
+  QList<int> rows;
+  for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int row = part.trimmed().toInt(&ok);
+    if (ok && row >= 0 && row < count) rows.append(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
 // The held keys, read once as loading begins, so that every step sees the same state.
 struct HeldKeys {
   bool skipFile;
@@ -178,6 +206,7 @@ void CSettingsFile::SaveSettings(const QString& name) {
     lines.append(Line(QStringLiteral("Search") + QString::number(i), history[i]));
 
   WriteGroupBlock(lines, h.GroupList());
+  WriteGroupSelection(lines, h.SelectedGroupRows(), h.GroupList().size());
   if (s.LoadPreviousFiles) {
     WriteFileBlock(lines, fileList);
     // A negative position means no track is open. It is not kept in PlayPosition, which the
@@ -290,6 +319,9 @@ void CSettingsFile::LoadSettings(const QString& name) {
 
   RecomputeDisplayLevel(s);
   ShowMainSettings();
+  // Before the timers can run: the start-up run of the previous timer may pick from the group.
+  const QList<int> groupRows = ReadGroupSelection(lines, h.GroupList().size());
+  if (!groupRows.isEmpty()) h.SelectGroupRows(groupRows);
   h.ShowOptionSettings();
   h.ShowFileList();
   h.RefreshTimerList();

@@ -4,6 +4,7 @@
 // settings. The main window implements it; tests give a recording fake. Everything here runs on
 // the user-interface thread.
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,10 @@ class ISettingsHost {
   virtual QStringList& GroupList() = 0;
   // Redraws the group list box from the group list at the current display level.
   virtual void ShowGroupList() = 0;
+  // The selected rows of the group list box, in order, and selecting them: an alarm that picks
+  // from the group picks only while a row is selected, and is often set days ahead.
+  virtual QList<int> SelectedGroupRows() const = 0;
+  virtual void SelectGroupRows(const QList<int>& rows) = 0;
 
   // ---- The file list and the music list ----
   virtual const QStringList& FileList() const = 0;

@@ -1,10 +1,25 @@
 #include "timers/clock_timer.h"
 
 #include <QTimer>
+#include <utility>
 
-CClockTimer::CClockTimer(QTimer* timer) : timer_(timer) {
+#include "platform/clock.h"
+
+CClockTimer::CClockTimer(QTimer* timer, std::function<void()> tick)
+    : timer_(timer), tick_(std::move(tick)), watch_(new platform::WallClockWatch(timer)) {
   timer_->setTimerType(Qt::PreciseTimer);
   timer_->setSingleShot(false);
+  ticks_ = QObject::connect(timer_, &QTimer::timeout, timer_, [this] { tick_(); });
+  jumps_ = QObject::connect(watch_, &platform::WallClockWatch::Changed, timer_, [this] {
+    if (timer_->isActive()) tick_();
+  });
+}
+
+CClockTimer::~CClockTimer() {
+  // The timer may outlive this object (it is the window's).
+  QObject::disconnect(ticks_);
+  QObject::disconnect(jumps_);
+  delete watch_;
 }
 
 void CClockTimer::SetInterval(int milliseconds) {

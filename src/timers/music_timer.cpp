@@ -19,6 +19,12 @@ QString LineSafe(const QString& value) {
   return safe;
 }
 
+}  // namespace
+
+QString TimerNameAsKept(const QString& name) { return TrimBlanks(LineSafe(name)).toString(); }
+
+namespace {
+
 QString Bool(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 std::int32_t ClampIfRange(std::int64_t value, std::int32_t min, std::int32_t max) {

@@ -45,6 +45,11 @@ struct CMusicTimer {
 // path is written as a space: a tab would split the pair and a line end the ini file.
 QString FormatTimerRecord(const CMusicTimer& timer);
 
+// The name as a written record gives it back: control characters as spaces, and no blanks
+// (codes up to 32) at either end. Empty when nothing else is left; such a record is not read
+// back at all.
+QString TimerNameAsKept(const QString& name);
+
 // Sets every field from the text; a missing or empty key gives the reader's default (Day 255,
 // Enabled false, all others as constructed). Time, Day and PlayTiming are clamped into 0-1439,
 // 1-255 and 0-3; Times is not. A Time written as hours and minutes (12:30) reads as that time

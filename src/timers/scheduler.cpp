@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QListWidget>
+#include <algorithm>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -10,7 +11,11 @@
 namespace {
 
 constexpr int kWeekMinutes = 7 * 1440;
-constexpr int kMinuteMs = 60000;
+constexpr int kDayMinutes = 1440;
+constexpr qint64 kMinuteMs = 60000;
+// The longest the clock goes without reading the wall clock. A wake from sleep or a clock set
+// that nothing reported is seen within this time, while the ticks cost nothing to speak of.
+constexpr qint64 kLookAgainMs = 5000;
 
 bool HasWeekDay(const CMusicTimer& timer, int weekDay) {
   return (timer.Day & (1 << (((weekDay % 7) + 7) % 7))) != 0;
@@ -26,13 +31,26 @@ ClockParts GetClockParts() {
   return ClockParts{now.date().dayOfWeek() % 7, time.hour(), time.minute(), time.second()};
 }
 
-int MinutesUntilDue(const CMusicTimer& timer, int weekDay, int hour, int minute) {
-  const int now = hour * 60 + minute;
-  if (EveryDay(timer)) return timer.Time > now ? timer.Time - now : timer.Time - now + 1440;
-  // The current minute still counts as today, so a weekday timer due now has distance 0; the
-  // same weekday a week on is not looked at.
-  for (int d = now > timer.Time ? 1 : 0; d < 7; ++d)
-    if (HasWeekDay(timer, weekDay + d)) return timer.Time - now + d * 1440;
+qint64 CalendarMinute(const QDateTime& local) {
+  if (!local.isValid()) return -1;
+  const QTime time = local.time();
+  return local.date().toJulianDay() * kDayMinutes + time.hour() * 60 + time.minute();
+}
+
+qint64 NextDueMinute(const CMusicTimer& timer, qint64 from, bool inclusive, qint64 skip) {
+  if (from < 0) return -1;
+  // Values are clamped on reading; a record made in code may still hold anything.
+  const qint64 time = std::clamp(timer.Time, 0, kDayMinutes - 1);
+  const qint64 firstDay = from / kDayMinutes;
+  // Today and seven days on: the same weekday next week is the next due day of a timer whose
+  // only day is today and whose time has passed, or whose run today is `skip`.
+  for (qint64 day = firstDay; day <= firstDay + 7; ++day) {
+    // Julian day 0 was a Monday: (day + 1) % 7 is the weekday numbered from Sunday.
+    if (!EveryDay(timer) && !HasWeekDay(timer, static_cast<int>((day + 1) % 7))) continue;
+    const qint64 minute = day * kDayMinutes + time;
+    if (minute < from || (minute == from && !inclusive) || minute == skip) continue;
+    return minute;
+  }
   return -1;
 }
 
@@ -42,10 +60,6 @@ int MinutesSinceDue(const CMusicTimer& timer, int weekDay, int hour, int minute)
   for (int d = now <= timer.Time ? 1 : 0; d < 7; ++d)
     if (HasWeekDay(timer, weekDay - d)) return now - timer.Time + d * 1440;
   return -1;
-}
-
-bool DueThisMinute(const CMusicTimer& timer, int weekDay, int hour, int minute) {
-  return timer.Time == hour * 60 + minute && (EveryDay(timer) || HasWeekDay(timer, weekDay));
 }
 
 CTimerScheduler::CTimerScheduler(TimerList& timers, bool& timerEnabled, QListWidget* timerLB,
@@ -89,6 +103,7 @@ void CTimerScheduler::ScheduleTimers() {
   } while (passAgain_);
   ranNow_.clear();
   --passDepth_;
+  SaveIfRunsChangedList();
 }
 
 void CTimerScheduler::SchedulePass() {
@@ -116,6 +131,7 @@ void CTimerScheduler::SchedulePass() {
     const int after = IndexOf(id);  // the run may have changed the list
     if (after < 0) continue;
     CMusicTimer& counted = timers_[after].Timer;
+    if (counted.Times > 0) runsChangedList_ = true;
     if (counted.Times > 0 && --counted.Times == 0) ended.append(id);
   }
   if (!ended.isEmpty()) {
@@ -130,77 +146,104 @@ void CTimerScheduler::SchedulePass() {
     }
   }
 
-  // The next timer: the smallest distance below a week, ties to the earlier one.
-  const ClockParts now = GetClockParts();
-  int best = kWeekMinutes;
-  std::uint64_t chosen = 0;
+  // The next timer, from the minute after the present one: a timer is not run in the minute
+  // in which it was saved (an every-day timer saved at 07:30:40 for 07:30 is due tomorrow).
+  // A pass in the very minute the clock was armed for, before its tick, keeps that timer:
+  // the minute is not over.
+  const QDateTime now = platform::Clock().Now();
+  const qint64 minute = CalendarMinute(now);
+  Due due = ChooseDue(minute, false);
+  const int watched = IndexOf(next_);
+  if (watched >= 0 && dueMinute_ == minute && timers_[watched].Timer.Enabled &&
+      NextDueMinute(timers_[watched].Timer, minute, true, timers_[watched].LastRun) == minute)
+    due = Due{next_, minute};
+  Arm(due, now);
+}
+
+CTimerScheduler::Due CTimerScheduler::ChooseDue(qint64 from, bool inclusive) const {
+  Due best;
   for (const TimerListEntry& entry : timers_) {
     if (!entry.Timer.Enabled) continue;
-    const int distance = MinutesUntilDue(entry.Timer, now.WeekDay, now.Hour, now.Minute);
-    if (distance >= 0 && distance < best) {
-      best = distance;
-      chosen = entry.Id;
-    }
+    const qint64 minute = NextDueMinute(entry.Timer, from, inclusive, entry.LastRun);
+    if (minute >= 0 && (best.Id == 0 || minute < best.Minute)) best = Due{entry.Id, minute};
   }
-  if (chosen == 0) {
+  return best;
+}
+
+void CTimerScheduler::Arm(const Due& due, const QDateTime& now) {
+  if (due.Id == 0) {
     DisarmTimers();
     return;
   }
-  next_ = chosen;
-  minuteArmed_ = 0;
-  if (best == 1) {
-    // Fire at second 1 of the due minute.
-    clock_.SetInterval(61000 - now.Second * 1000);
-    minuteArmed_ = 1;
-  } else {
-    // Watch at 60 s, the ticks landing in the middle of a minute: a tick that drifted across a
-    // minute's edge would otherwise see the distance jump from 2 to 0 and miss the due minute.
-    clock_.SetInterval(90000 - now.Second * 1000);
-  }
+  next_ = due.Id;
+  dueMinute_ = due.Minute;
+  // Second 1 of the due minute, by the wall clock's minutes, so that a clock change between
+  // now and then moves the tick with the minute; the interval never exceeds kLookAgainMs, and
+  // each tick arms from the wall clock again.
+  const QTime time = now.time();
+  const qint64 untilDue =
+      (due.Minute - CalendarMinute(now)) * kMinuteMs - (time.second() * 1000 + time.msec()) + 1000;
+  clock_.SetInterval(static_cast<int>(std::clamp<qint64>(untilDue, 1, kLookAgainMs)));
   clock_.SetEnabled(true);
 }
 
 void CTimerScheduler::DisarmTimers() {
   if (next_ == 0) return;
   next_ = 0;
+  dueMinute_ = -1;
   waiting_.clear();
-  minuteArmed_ = 0;
   clock_.SetEnabled(false);
 }
 
 void CTimerScheduler::ClockTimerTimer() {
-  const int index = IndexOf(next_);
-  if (index < 0) {
+  // Also called on a wake from sleep, whether timers are on or not.
+  if (next_ == 0) return;
+  if (IndexOf(next_) < 0) {
     // The watched timer went without a pass (it cannot, but the clock must not run blind).
     ScheduleTimers();
     return;
   }
-  const ClockParts now = GetClockParts();
-  if (minuteArmed_ == 1) {
-    const CMusicTimer timer = timers_[index].Timer;
-    // The tick was set for the due minute; when the clock was put back or forward meanwhile,
-    // or the machine slept through the minute, it is not that minute any more and the timer
-    // is not run: the pass below arms its next occurrence instead.
-    if (DueThisMinute(timer, now.WeekDay, now.Hour, now.Minute)) {
-      const std::uint64_t id = next_;
-      if (timer.PlayTiming != 0 && actions_.Playing()) {
-        AddWaitingTimer(id);
-      } else {
-        RunTimer(timer);
-        CountTimerRun(id);
-      }
-    }
-    ScheduleTimers();
+  const QDateTime now = platform::Clock().Now();
+  const qint64 minute = CalendarMinute(now);
+  if (minute < dueMinute_) {
+    // Not yet; or the wall clock was put back (by hand, or at the end of summer time), and
+    // a timer may be due before the one watched. A timer that ran in the minute the clock
+    // shows again is not chosen.
+    Arm(ChooseDue(minute, false), now);
     return;
   }
-  const int distance = MinutesUntilDue(timers_[index].Timer, now.WeekDay, now.Hour, now.Minute);
-  if (distance == 1) {
-    clock_.SetInterval(61000 - now.Second * 1000);
-    minuteArmed_ = 1;
-  } else if (clock_.Interval() != kMinuteMs) {
-    // The first tick after a pass came in the middle of its minute; from here on, every 60 s.
-    clock_.SetInterval(kMinuteMs);
+  if (minute == dueMinute_ && now.time().second() < 1) {
+    // A look at the clock just as the due minute began: the timer runs at its second 1.
+    Arm(Due{next_, dueMinute_}, now);
+    return;
   }
+  // The due minute has come, or the wall clock is past it: the machine slept, or the clock
+  // was put forward. What is due in the minute the clock shows runs now; a due minute that
+  // has passed is not made up.
+  const Due due = ChooseDue(minute, true);
+  dueMinute_ = -1;
+  if (due.Id != 0 && due.Minute == minute) RunDue(due.Id, minute);
+  ScheduleTimers();
+  SaveIfRunsChangedList();
+}
+
+void CTimerScheduler::RunDue(std::uint64_t id, qint64 minute) {
+  const int index = IndexOf(id);
+  if (index < 0) return;
+  timers_[index].LastRun = minute;
+  const CMusicTimer timer = timers_[index].Timer;
+  if (timer.PlayTiming != 0 && actions_.Playing()) {
+    AddWaitingTimer(id);
+    return;
+  }
+  RunTimer(timer);
+  CountTimerRun(id);
+}
+
+void CTimerScheduler::SaveIfRunsChangedList() {
+  if (!runsChangedList_) return;
+  runsChangedList_ = false;
+  actions_.SaveTimerList();
 }
 
 // ---- Running ----
@@ -224,10 +267,24 @@ void CTimerScheduler::RunTimer(const CMusicTimer& given) {
     const int rows = actions_.GroupRowCount();
     const int row = platform::Random().Below(rows);
     actions_.SelectGroupRow(row);
+    // The chosen row stays selected, and is kept with the settings: the next run of an alarm
+    // picks only while a row is selected.
+    runsChangedList_ = true;
     if (row < actions_.GroupCount()) {
       const QString entry = actions_.GroupEntry(row);
-      if (!entry.isEmpty() && (platform::DirectoryExists(entry) || platform::FileExists(entry)))
+      if (!entry.isEmpty() && (platform::DirectoryExists(entry) || platform::FileExists(entry))) {
         open(entry);
+        // The open rebuilds the group list box (it may add to the list, or replace it with a
+        // group file's): the chosen entry is selected again where it now stands.
+        if (!actions_.GroupRowSelected()) {
+          for (int i = 0; i < actions_.GroupCount(); ++i) {
+            if (actions_.GroupEntry(i) == entry) {
+              actions_.SelectGroupRow(i);
+              break;
+            }
+          }
+        }
+      }
     }
   }
   if (timer.RandomFile) actions_.ShuffleFileList();
@@ -248,7 +305,9 @@ void CTimerScheduler::CountTimerRun(std::uint64_t id) {
   const int index = IndexOf(id);
   if (index < 0) return;
   CMusicTimer& timer = timers_[index].Timer;
-  if (timer.Times > 0 && --timer.Times == 0) DeleteTimer(id);
+  if (timer.Times <= 0) return;
+  runsChangedList_ = true;
+  if (--timer.Times == 0) DeleteTimer(id);
 }
 
 void CTimerScheduler::AddWaitingTimer(std::uint64_t id) {
@@ -296,6 +355,7 @@ void CTimerScheduler::ProcessWaitingTimers(bool& anyRan, bool& fileOpened) {
     const int after = IndexOf(id);
     if (after >= 0) {
       CMusicTimer& counted = timers_[after].Timer;
+      if (counted.Times > 0) runsChangedList_ = true;
       if (counted.Times > 0 && --counted.Times == 0) ended = true;
     }
     ran.append(Ran{id, ended});
@@ -310,6 +370,7 @@ void CTimerScheduler::ProcessWaitingTimers(bool& anyRan, bool& fileOpened) {
     else
       RemoveWaitingTimer(it->Id);
   }
+  SaveIfRunsChangedList();
 }
 
 void CTimerScheduler::RunPreviousTimer() {
@@ -328,8 +389,12 @@ void CTimerScheduler::RunPreviousTimer() {
   }
   const int index = IndexOf(chosen);
   if (index < 0) return;
+  // The occurrence it stands for counts as run: the clock does not run it again in that
+  // minute.
+  timers_[index].LastRun = CalendarMinute(platform::Clock().Now()) - best;
   RunTimer(timers_[index].Timer);
   CountTimerRun(chosen);
+  SaveIfRunsChangedList();
 }
 
 // ---- The list and its list box ----
@@ -376,7 +441,7 @@ void CTimerScheduler::RemoveEntry(int index) {
   if (next_ == id) {
     // The clock never watches a timer that is gone; the pass that follows picks another.
     next_ = 0;
-    minuteArmed_ = 0;
+    dueMinute_ = -1;
     clock_.SetEnabled(false);
   }
   timers_.removeAt(index);
@@ -410,6 +475,7 @@ void CTimerScheduler::MergeTimers(const TimerList& loaded, bool append) {
     if (present) continue;
     TimerListEntry added = entry;
     added.Id = 0;  // a new record, whatever list it came from
+    added.LastRun = -1;
     timers_.append(added);
   }
   RefreshTimerList();

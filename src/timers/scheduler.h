@@ -5,11 +5,22 @@
 // playback runs waits in the waiting list until the end-of-track routine gives it its turn.
 // Run counts are counted down and a timer whose count ends is deleted.
 //
+// Due minutes are minutes of the local calendar (a date and a time of day as the wall clock
+// shows them). The clock's ticks count on the monotonic clock, which the wall clock can leave
+// behind: it is set by hand or by time synchronisation, it jumps on a wake from sleep, and the
+// end of summer time shows an hour of it twice. So every tick reads the wall clock afresh and
+// arms the next tick from it, never more than a few seconds ahead, and the real clock ticks at
+// once when it hears of a jump. What is due in the minute the wall clock shows runs once in
+// that minute; a due minute that the wall clock has gone past is not made up; and a timer runs
+// at most once in a calendar minute, so a clock put back over a minute in which it ran, or the
+// repeated hour of a clock change, does not run it again.
+//
 // Everything runs on the user-interface thread. Running a timer reaches into the rest of the
 // program (opening files, the transport) through ITimerActions, and those calls may come back
 // here (an opened timer-list file merges timers, a stop empties the waiting list), so every
 // walk over the list works on the identities it took at its start and looks each one up again.
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -33,6 +44,9 @@ class ITimerActions {
   virtual bool OpenPath(const QString& path) = 0;
   // Brings the file page (music list) to the front when another page is shown.
   virtual void ShowMusicPage() = 0;
+  // A run changed what the ini file keeps (a run count, a spent timer gone, the chosen group
+  // row): it is written soon, so that a crash after a one-shot alarm does not bring it back.
+  virtual void SaveTimerList() = 0;
 
   virtual int GroupCount() const = 0;
   virtual QString GroupEntry(int index) const = 0;
@@ -67,15 +81,17 @@ struct ClockParts {
 };
 ClockParts GetClockParts();
 
-// Minutes from the given minute to the timer's next due minute; -1 when none within the week
-// ahead. An every-day timer due this very minute is next due tomorrow (1440); a weekday timer
-// due this minute has distance 0.
-int MinutesUntilDue(const CMusicTimer& timer, int weekDay, int hour, int minute);
+// A minute of the local calendar as one number: the Julian day of the date × 1440 + the minute
+// of the day. Minutes of the same day count up with the time the wall clock shows, whatever
+// its offset from UTC; -1 for an invalid time.
+qint64 CalendarMinute(const QDateTime& local);
+// The timer's first due minute after `from` (or at it, when `inclusive`), other than `skip`;
+// -1 when it has none (no day bit). Its weekdays are looked for up to a week ahead, so a timer
+// due only on today's weekday whose time has passed is next due a week on.
+qint64 NextDueMinute(const CMusicTimer& timer, qint64 from, bool inclusive, qint64 skip = -1);
 // Minutes from the timer's most recent due minute to the given one; -1 when none in the week
 // behind.
 int MinutesSinceDue(const CMusicTimer& timer, int weekDay, int hour, int minute);
-// Whether the given minute is one of the timer's due minutes.
-bool DueThisMinute(const CMusicTimer& timer, int weekDay, int hour, int minute);
 
 class CTimerScheduler final : public IWaitingTimers {
  public:
@@ -130,11 +146,26 @@ class CTimerScheduler final : public IWaitingTimers {
   int IndexOf(std::uint64_t id) const;
   // The identity of entry `index` (given one when it had none).
   std::uint64_t IdAt(int index);
-  // What the clock watches: the identity of NextTimer (0 for none) and MinuteArmed.
+  // What the clock watches: the identity of NextTimer (0 for none) and its due minute
+  // (CalendarMinute; -1 for none).
   std::uint64_t NextTimer() const { return next_; }
-  int MinuteArmed() const { return minuteArmed_; }
+  qint64 DueMinute() const { return dueMinute_; }
 
  private:
+  struct Due {
+    std::uint64_t Id = 0;
+    qint64 Minute = -1;
+  };
+  // The enabled timer due first after `from` (or at it when `inclusive`), ties to the earlier
+  // in the list; a timer's minute of its last run does not count.
+  Due ChooseDue(qint64 from, bool inclusive) const;
+  // Watches `due` and arms the clock's next tick from the wall clock `now`: at second 1 of the
+  // due minute, or sooner to look at the wall clock again. Disarms when there is none.
+  void Arm(const Due& due, const QDateTime& now);
+  // Runs, or puts in the waiting list, the timer `id` due in `minute`.
+  void RunDue(std::uint64_t id, qint64 minute);
+  // The list changed by a run is written (SaveTimerList) once the work at hand is done.
+  void SaveIfRunsChangedList();
   void GiveIds();
   void SelectRow(int row);
   // Removes entry `index` and its waiting place; the caller refreshes.
@@ -148,7 +179,8 @@ class CTimerScheduler final : public IWaitingTimers {
   ITimerActions& actions_;
   QList<std::uint64_t> waiting_;
   std::uint64_t next_ = 0;
-  int minuteArmed_ = 0;
+  qint64 dueMinute_ = -1;
+  bool runsChangedList_ = false;
   std::uint64_t lastId_ = 0;
   // A pass asked for while one runs (a timer's run changed the list) is run once the outer
   // pass has ended, and an immediate timer runs at most once in all of them: a timer that

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 #include "timers/music_timer.h"
@@ -15,8 +16,12 @@ struct TimerListEntry {
   // timers waiting for the end of a track): the list is a list of values, so a record is found
   // again by this number, never by its place. 0 until the scheduler first sees the entry.
   std::uint64_t Id = 0;
+  // The calendar minute of its last run by the clock (the scheduler's CalendarMinute), -1 for
+  // none: a timer runs at most once in a minute of the local calendar, however the wall clock
+  // moves. Kept while the program runs.
+  qint64 LastRun = -1;
 
-  // Equal content; the identity is not part of the value.
+  // Equal content; the identity and the last run are not part of the value.
   bool operator==(const TimerListEntry& other) const {
     return Name == other.Name && Timer == other.Timer;
   }

@@ -14,12 +14,12 @@
 
 #include "controls/number_edit.h"
 #include "platform/keystate.h"
-#include "text/blanks.h"
 #include "timers/scheduler.h"
 
 namespace {
 
 const QString kTestName = QStringLiteral("TimerTest");
+const QString kNoNameMessage = QStringLiteral("タイマーの名前を入力してください");
 
 void SetIndex(QComboBox* box, int index) {
   if (index >= 0 && index < box->count()) box->setCurrentIndex(index);
@@ -119,8 +119,16 @@ int CTimerPage::SelectedRow() const {
 }
 
 void CTimerPage::TimerSaveButtonClick() {
-  const QString name = TrimBlanks(c_.TimerSettingNameEdit->text()).toString();
+  // The list shows the name as the ini file keeps it. A record without a name is not read
+  // back, so a timer without one would be gone at the next start: it is refused here.
+  const QString name = TimerNameAsKept(c_.TimerSettingNameEdit->text());
   c_.TimerSettingNameEdit->setText(name);
+  if (name.isEmpty()) {
+    hooks_.Beep();
+    hooks_.ShowMessage(kNoNameMessage);
+    c_.TimerSettingNameEdit->setFocus();
+    return;
+  }
   TimerList& timers = scheduler_.Timers();
   int row = FindRow(name);
   if (row < 0 || row >= timers.size()) {

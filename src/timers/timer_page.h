@@ -58,6 +58,8 @@ class ITimerPageHooks {
   virtual void SaveSettings() = 0;
   // The system's information beep.
   virtual void Beep() = 0;
+  // A message box with an OK button.
+  virtual void ShowMessage(const QString& text) = 0;
   // A question with Yes and No; true for Yes.
   virtual bool AskYesNo(const QString& text) = 0;
   // A question with Yes and Cancel; true unless Cancel.

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -27,6 +30,40 @@ class CRealExportDialogs final : public IExportDialogs {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     parent);
     box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+  void ShowTotalsAndFailures(QWidget* parent, const QString& text,
+                             const QList<TransferFailure>& failures) override {
+    if (failures.isEmpty()) {
+      ShowTotals(parent, text);
+      return;
+    }
+    // The totals, then every file that is not on the target with its reason, in a list that
+    // scrolls when there are many.
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("TransferTotals"));
+    box.setWindowTitle(QApplication::applicationName());
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("TotalsLabel"));
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    auto* list = new QTreeWidget;
+    list->setObjectName(QStringLiteral("FailedList"));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({QStringLiteral("ファイル"), QStringLiteral("理由")});
+    list->setAccessibleName(QStringLiteral("転送できなかったファイル"));
+    for (const TransferFailure& f : failures)
+      list->addTopLevelItem(new QTreeWidgetItem(QStringList{f.Path, f.Reason}));
+    list->resizeColumnToContents(1);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    box.resize(560, 320);
     box.exec();
   }
 };
@@ -108,6 +145,7 @@ void TExportForm::PrepareTransferWindow() {
 }
 
 void TExportForm::StartTransfer() {
+  cancelled_.reset();
   Worker.reset();  // waits for the previous worker, serving its calls
   Worker = std::make_unique<CExportThread>(Entries, Lists, static_cast<IExportView&>(*this), this);
   Worker->MediaMask = MediaMask;
@@ -135,8 +173,15 @@ void TExportForm::CancelTransfer() {
   }
   Worker->Aborted = true;
   Worker->Terminate();
-  // Lets the paused worker go on to its end, showing its last state meanwhile.
-  Worker.reset();
+  if (Worker->Planning()) {
+    // Planning writes nothing, so the window need not wait for it; a worker still reading a
+    // playlist of a million lines ends on its own a moment later, writing nothing.
+    Worker->Resume();
+    cancelled_ = std::move(Worker);
+  } else {
+    // Lets the paused worker go on to its end: what it copied reaches the device first.
+    Worker.reset();
+  }
   CloseWindow();
 }
 
@@ -148,10 +193,11 @@ void TExportForm::FormKeyPress(int key) {
 
 void TExportForm::TransferFinished() {
   if (destroying_ || !Worker) return;
-  Dialogs().ShowTotals(this, TransferTotalsText(Worker->TotalBytes,
-                                                static_cast<int>(Entries.size()) +
-                                                    Worker->FileCount,
-                                                Worker->FailedCount));
+  Dialogs().ShowTotalsAndFailures(
+      this,
+      TransferTotalsText(Worker->TotalBytes, Worker->PlaylistCount + Worker->FileCount,
+                         Worker->FailedCount),
+      Worker->Failures);
   // The worker ends by itself right after this handler.
   if (Worker) Worker->Terminate();
   CloseWindow();
@@ -172,6 +218,7 @@ void TExportForm::FormDestroy() {
     Worker->Terminate();
     Worker.reset();
   }
+  cancelled_.reset();
 }
 
 void TExportForm::ShowTransferState(const QString& label, const QString& button, int progressMax,

@@ -27,10 +27,17 @@ class IExportDialogs {
   virtual bool ConfirmCancel(QWidget* parent, const QString& question) = 0;
   // Shows the totals with one OK button and returns when it is closed.
   virtual void ShowTotals(QWidget* parent, const QString& text) = 0;
+  // The same, with the files that are not on the target and why, in a list below the totals.
+  virtual void ShowTotalsAndFailures(QWidget* parent, const QString& text,
+                                     const QList<TransferFailure>& failures) {
+    Q_UNUSED(failures);
+    ShowTotals(parent, text);
+  }
 };
 
 // The totals box's text: the size and the number of files (the playlists counted besides the
 // media and accompanying files), and a third line when some files could not be written.
+// After a transfer the size and the number are what is on the target.
 QString TransferTotalsText(qint64 totalBytes, int fileCount, int failedCount);
 
 class TExportForm : public QDialog, private IExportView {
@@ -103,6 +110,9 @@ class TExportForm : public QDialog, private IExportView {
   QLabel* processLabel_;
   QProgressBar* progressBar_;
   QPushButton* button_;
+  // A worker cancelled while it planned, left to end by itself; waited for when the next run
+  // starts or the window goes.
+  std::unique_ptr<CExportThread> cancelled_;
   IExportDialogs* dialogs_ = nullptr;
   std::unique_ptr<IExportDialogs> realDialogs_;
   bool destroying_ = false;

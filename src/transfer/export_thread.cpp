@@ -1,5 +1,8 @@
 #include "transfer/export_thread.h"
 
+#include <errno.h>
+#include <string.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -7,6 +10,7 @@
 #include "platform/dir_enum.h"
 #include "platform/files.h"
 #include "transfer/file_copy.h"
+#include "transfer/target_names.h"
 
 namespace {
 
@@ -19,7 +23,40 @@ int BarValue(qint64 value) {
   return static_cast<int>(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
+// Playlist copies are told from sources in the finisher's failures by negative numbers.
+int PlaylistId(qsizetype index) { return -2 - static_cast<int>(index); }
+
 }  // namespace
+
+QString TransferFailureReason(int error) {
+  switch (error) {
+    case kSourceUnreadable:
+      return QStringLiteral("転送元のファイルを読めません");
+    case EFBIG:
+      return QStringLiteral("転送先のファイルシステムには大きすぎます");
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("空き容量が足りません");
+    case EROFS:
+      return QStringLiteral("転送先は読み取り専用です");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("書き込みが許可されていません");
+    case ENAMETOOLONG:
+      return QStringLiteral("名前が長すぎます");
+    case EINVAL:
+    case EILSEQ:
+      return QStringLiteral("転送先で使えない名前です");
+    case EIO:
+      return QStringLiteral("書き込み中にエラーが発生しました");
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return QStringLiteral("転送先が見つかりません");
+    default:
+      return QStringLiteral("書き込めませんでした (%1)").arg(QString::fromLocal8Bit(strerror(error)));
+  }
+}
 
 CExportThread::CExportThread(const QStringList& entries, TransferLists& lists, IExportView& view,
                              QObject* window)
@@ -57,7 +94,11 @@ void CExportThread::Execute() {
     if (Outcome == TransferOutcome::Running) Outcome = TransferOutcome::Stopped;
     return;
   }
+  // Whoever cancels from now on waits for the worker: what it writes must be whole and on the
+  // device before the window closes.
+  planning_ = false;
   if (SizeOnly == 0) {
+    if (Terminated()) return;
     if (!EnoughRoom()) {
       StatusText = QStringLiteral("空き容量が足りません");
       ButtonText = QStringLiteral("閉じる");
@@ -84,10 +125,21 @@ bool CExportThread::PlanTransfer() {
   options.CRCode = CRCode;
   options.FolderLevel = FolderLevel;
   options.SizeOnly = SizeOnly != 0;
+  if (!options.SizeOnly) {
+    // The names are made for what the target takes, so it is tried first. The folder chosen
+    // is where the transfer writes; it is made now when it is not there yet.
+    if (platform::KindOfPath(TargetFolder) != platform::PathKind::Folder)
+      platform::ForceDirectories(TargetFolder);
+    if (platform::KindOfPath(TargetFolder) == platform::PathKind::Folder)
+      targetRules_ = ProbeTarget(TargetFolder);
+    options.Names = targetRules_;
+  }
+  planning_ = true;
   TransferTotals totals;
   const bool planned = ::PlanTransfer(entries_, options, lists_, totals, this);
   TotalBytes = totals.TotalBytes;
   FileCount = totals.FileCount;
+  PlaylistCount = static_cast<int>(entries_.size());
   if (!planned) return false;
   ProgressMax = BarValue(TotalBytes / 1024);
   UpdateTransferWindow();
@@ -124,9 +176,26 @@ bool CExportThread::EnoughRoom() {
   qint64 freeBytes = 0;
   qint64 blockSize = 0;
   // A file system that does not tell its room is tried; each write then reports for itself.
-  if (!FreeSpaceOf(TargetFolder, freeBytes, blockSize)) return true;
-  return TransferSpaceNeeded(lists_, blockSize, CCopyFinisher::kDefaultLimit) <= freeBytes;
+  if (!FreeSpaceOf(TargetFolder, freeBytes, blockSize)) {
+    groupLimit_ = CCopyFinisher::kDefaultLimit;
+    return true;
+  }
+  const qint64 maxFile = targetRules_.MaxFileSize;
+  // With room for every copy beside the files it replaces, the whole transfer reaches the
+  // device with one flush at its end; otherwise the old files are freed group by group.
+  if (TransferSpaceNeeded(lists_, blockSize, CCopyFinisher::kNoLimit, maxFile) <= freeBytes) {
+    groupLimit_ = CCopyFinisher::kNoLimit;
+    return true;
+  }
+  groupLimit_ = CCopyFinisher::kDefaultLimit;
+  return TransferSpaceNeeded(lists_, blockSize, CCopyFinisher::kDefaultLimit, maxFile) <= freeBytes;
 }
+
+void CExportThread::Fail(const QString& path, const QString& reason) {
+  Failures.append(TransferFailure{platform::DisplayFileName(path), reason});
+  ++FailedCount;
+}
+
 
 void CExportThread::ShowCopying(const QString& path) {
   StatusText = ShownName(path) + QStringLiteral(" を転送中です・・・");
@@ -139,15 +208,25 @@ void CExportThread::SetProgressPosition(qint64 kibibytes) {
   ProgressPosition = std::min(BarValue(kibibytes), ProgressMax);
 }
 
-bool CExportThread::WritePlaylistCopy(const PlaylistCopy& copy, CTargetGuard& guard,
-                                      CCopyFinisher& finisher) {
-  if (copy.Kind == PlaylistCopyKind::SameFile) return true;  // the playlist itself: kept
-  if (copy.Kind == PlaylistCopyKind::Outside) return false;
+bool CExportThread::WritePlaylistCopy(const PlaylistCopy& copy, const QByteArray& bytes, int id,
+                                      CTargetGuard& guard, CCopyFinisher& finisher,
+                                      QString& reason) {
   const QString folder = TransferSourceFolder(copy.Path);
-  if (!guard.FolderInside(folder) || !platform::ForceDirectories(folder) || !guard.Inside(copy.Path))
+  if (!guard.FolderInside(folder) || !guard.Inside(copy.Path)) {
+    reason = QStringLiteral("転送先の外を指すリンクがあります");
     return false;
+  }
+  if (!platform::ForceDirectories(folder)) {
+    reason = QStringLiteral("フォルダを作成できません");
+    return false;
+  }
   PendingCopy pending;
-  if (WriteToTemporary(copy.Bytes, copy.Path, pending) != FileCopyResult::Copied) return false;
+  int error = 0;
+  if (WriteToTemporary(bytes, copy.Path, pending, error) != FileCopyResult::Copied) {
+    reason = TransferFailureReason(error);
+    return false;
+  }
+  pending.Id = id;
   finisher.Submit(std::move(pending));
   return true;
 }
@@ -158,51 +237,114 @@ void CExportThread::CopyTransferFiles() {
   // Checked again as the folders are made: the disk may have changed since planning.
   CTargetGuard guard(TargetFolder);
   bool stopped = false;
-  // Each copy reaches the device on the finisher's thread while the next one is made.
-  CCopyFinisher finisher;
-  for (const PlaylistCopy& copy : std::as_const(lists_.PlaylistCopies)) {
-    WaitWhilePaused();
-    if (Terminated()) {
-      stopped = true;
-      break;
-    }
-    ShowCopying(copy.Path);
-    if (!WritePlaylistCopy(copy, guard, finisher)) ++FailedCount;
-  }
-  for (qsizetype k = 0; !stopped && k < lists_.Sources.size(); ++k) {
-    WaitWhilePaused();
-    if (Terminated()) break;
-    const TransferSource& source = lists_.Sources[k];
-    const QString& target = lists_.Targets[k];
-    ShowCopying(source.Path);
-    // A file named by an absolute line, or a transfer into the folder the file is in: the
-    // file is already where it goes.
-    if (source.Copy && !IsSameFile(source.Path, target)) {
-      const QString folder = TransferSourceFolder(target);
-      FileCopyResult result = FileCopyResult::Failed;
-      if (guard.FolderInside(folder) && platform::ForceDirectories(folder) && guard.Inside(target)) {
-        PendingCopy pending;
-        result = CopyToTemporary(source.Path, target,
-                                 [&](qint64 copied) {
-                                   WaitWhilePaused();
-                                   if (Terminated()) return false;
-                                   SetProgressPosition((CopiedBytes + copied) / 1024);
-                                   UpdateTransferWindow(false);
-                                   return true;
-                                 },
-                                 pending);
-        if (result == FileCopyResult::Copied) finisher.Submit(std::move(pending));
+  std::vector<char> failed(static_cast<size_t>(lists_.Sources.size()), 0);
+  auto failSource = [&](qsizetype k, const QString& reason) {
+    failed[static_cast<size_t>(k)] = 1;
+    Fail(lists_.Sources[k].Path, reason);
+  };
+  {
+    // Each copy reaches the device on the finisher's thread while the next ones are made.
+    CCopyFinisher finisher(groupLimit_);
+    for (qsizetype k = 0; k < lists_.Sources.size(); ++k) {
+      WaitWhilePaused();
+      if (Terminated()) {
+        stopped = true;
+        break;
       }
-      if (result == FileCopyResult::Stopped) break;
-      if (result == FileCopyResult::Failed) ++FailedCount;
+      const TransferSource& source = lists_.Sources[k];
+      const QString& target = lists_.Targets[k];
+      ShowCopying(source.Path);
+      // A file named by an absolute line, or a transfer into the folder the file is in: the
+      // file is already where it goes.
+      if (source.Copy && !IsSameFile(source.Path, target)) {
+        const QString folder = TransferSourceFolder(target);
+        if (targetRules_.MaxFileSize >= 0 && source.Size > targetRules_.MaxFileSize) {
+          // Refused before a byte is written: the copy could only fail at its limit.
+          failSource(k, TransferFailureReason(EFBIG));
+        } else if (!guard.FolderInside(folder) || !guard.Inside(target)) {
+          failSource(k, QStringLiteral("転送先の外を指すリンクがあります"));
+        } else if (!platform::ForceDirectories(folder)) {
+          failSource(k, QStringLiteral("フォルダを作成できません"));
+        } else {
+          PendingCopy pending;
+          int error = 0;
+          const FileCopyResult result = CopyToTemporary(
+              source.Path, target,
+              [&](qint64 copied) {
+                WaitWhilePaused();
+                if (Terminated()) return false;
+                SetProgressPosition((CopiedBytes + copied) / 1024);
+                UpdateTransferWindow(false);
+                return true;
+              },
+              pending, error);
+          if (result == FileCopyResult::Stopped) {
+            stopped = true;
+            break;
+          }
+          if (result == FileCopyResult::Copied) {
+            pending.Id = static_cast<int>(k);
+            finisher.Submit(std::move(pending));
+          } else {
+            failSource(k, TransferFailureReason(error));
+          }
+        }
+      }
+      CopiedBytes += source.Size;
+      SetProgressPosition(CopiedBytes / 1024);
     }
-    CopiedBytes += source.Size;
-    SetProgressPosition(CopiedBytes / 1024);
+    finisher.Drain();
+    for (const CopyFailure& f : finisher.FailureList())
+      if (f.Id >= 0) failSource(f.Id, TransferFailureReason(f.Error));
   }
-  finisher.Drain();
-  FailedCount += finisher.Failures();
-  // What was written reaches the device before the run reports its end, so the card can be
-  // taken out as soon as the totals are shown (or the window has closed after a cancel).
+
+  // The playlist copies follow the files, so that they name only files that are on the
+  // target. A cancelled run writes none.
+  if (!stopped) {
+    CCopyFinisher finisher(groupLimit_);
+    QList<bool> written;
+    for (qsizetype i = 0; i < lists_.PlaylistCopies.size(); ++i) {
+      const PlaylistCopy& copy = lists_.PlaylistCopies[i];
+      written.append(false);
+      if (copy.Kind == PlaylistCopyKind::SameFile) {  // the playlist itself: kept
+        written[i] = true;
+        continue;
+      }
+      ShowCopying(copy.Path);
+      if (copy.Kind == PlaylistCopyKind::Outside) {
+        Fail(copy.Entry, QStringLiteral("転送先の外を指すリンクがあります"));
+        continue;
+      }
+      QStringList lines;
+      for (qsizetype j = 0; j < copy.Lines.size(); ++j)
+        if (!failed[static_cast<size_t>(copy.LineSources[j])]) lines.append(copy.Lines[j]);
+      const QByteArray bytes = lines.size() == copy.Lines.size()
+                                   ? copy.Bytes
+                                   : EncodePlaylistCopy(lines, CharacterSet, CRCode);
+      QString reason;
+      if (WritePlaylistCopy(copy, bytes, PlaylistId(i), guard, finisher, reason))
+        written[i] = true;
+      else
+        Fail(copy.Entry, reason);
+    }
+    finisher.Drain();
+    for (const CopyFailure& f : finisher.FailureList()) {
+      const qsizetype i = -2 - f.Id;
+      if (i < 0 || i >= written.size()) continue;
+      written[i] = false;
+      Fail(lists_.PlaylistCopies[i].Entry, TransferFailureReason(f.Error));
+    }
+    PlaylistCount = static_cast<int>(written.count(true));
+  }
+  // The totals count what is on the target now.
+  for (qsizetype k = 0; k < lists_.Sources.size(); ++k) {
+    if (!failed[static_cast<size_t>(k)]) continue;
+    TotalBytes -= lists_.Sources[k].Size;
+    FileCount -= 1;
+  }
+  // What was written, and its names, reach the device before the run reports its end, so the
+  // card can be taken out as soon as the totals are shown (or the window has closed after a
+  // cancel).
   if (platform::KindOfPath(TargetFolder) == platform::PathKind::Folder) FlushFileSystem(TargetFolder);
   ProgressPosition = ProgressMax;
   StatusText = QStringLiteral("終了しました");
@@ -211,6 +353,8 @@ void CExportThread::CopyTransferFiles() {
 }
 
 void CExportThread::UpdateTransferWindow(bool force) {
+  // A cancelled run's window has closed (and may already show the next run).
+  if (Aborted) return;
   if (!force && sinceUpdate_.isValid() && sinceUpdate_.elapsed() < kUpdateInterval) return;
   sinceUpdate_.restart();
   const QString label = SizeOnly != 0 ? StatusText

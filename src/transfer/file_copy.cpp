@@ -40,11 +40,6 @@ class Fd {
     Close();
     fd_ = fd;
   }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
 
  private:
   int fd_;
@@ -96,15 +91,28 @@ qint64 CopyPiece(int in, int out, qint64 want, bool& inKernel, std::unique_ptr<c
 
 namespace {
 
-// A new hidden temporary file beside `target`, with the permissions of a new file.
-bool OpenTemporary(const QString& target, QByteArray& name, QByteArray& temporary, Fd& out) {
+// A new hidden temporary file beside `target`, with the permissions of a new file. Its name is
+// short and made of plain letters, so that every file system takes it whatever the target's
+// name is.
+bool OpenTemporary(const QString& target, QByteArray& name, QByteArray& temporary, Fd& out,
+                   int& error) {
   name = platform::EncodeFileName(target);
   const qsizetype slash = name.lastIndexOf('/');
-  if (slash < 0 || slash + 1 >= name.size()) return false;
-  temporary = name.left(slash + 1) + '.' + name.mid(slash + 1) + ".XXXXXX";
+  if (slash < 0 || slash + 1 >= name.size()) {
+    error = EINVAL;
+    return false;
+  }
+  temporary = name.left(slash + 1) + ".quomm3u-XXXXXX";
   out.Reset(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (out.get() < 0) return false;
-  if (::fchmod(out.get(), platform::NewFileMode()) != 0 && errno != EPERM) {
+  if (out.get() < 0) {
+    error = errno;
+    return false;
+  }
+  // A file system without permissions (FAT through FUSE) may refuse to set them at all; the
+  // file is made all the same.
+  if (::fchmod(out.get(), platform::NewFileMode()) != 0 && errno != EPERM && errno != ENOSYS &&
+      errno != EOPNOTSUPP) {
+    error = errno;
     out.Close();
     ::unlink(temporary.constData());
     return false;
@@ -112,20 +120,31 @@ bool OpenTemporary(const QString& target, QByteArray& name, QByteArray& temporar
   return true;
 }
 
+// Closes a written temporary file; on some file systems the last write error shows only here.
+bool CloseWritten(Fd& out, const QByteArray& temporary, int& error) {
+  if (out.Close()) return true;
+  error = errno;
+  ::unlink(temporary.constData());
+  return false;
+}
+
 }  // namespace
 
 FileCopyResult CopyToTemporary(const QString& source, const QString& target,
-                               const std::function<bool(qint64)>& between, PendingCopy& pending) {
+                               const std::function<bool(qint64)>& between, PendingCopy& pending,
+                               int& error) {
   Fd in(::open(platform::EncodeFileName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info;
-  if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
+  if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = kSourceUnreadable;
     return FileCopyResult::Failed;
+  }
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   QByteArray name;
   QByteArray temporary;
   Fd out;
-  if (!OpenTemporary(target, name, temporary, out)) return FileCopyResult::Failed;
+  if (!OpenTemporary(target, name, temporary, out, error)) return FileCopyResult::Failed;
   auto fail = [&](FileCopyResult result) {
     out.Close();
     ::unlink(temporary.constData());
@@ -138,12 +157,15 @@ FileCopyResult CopyToTemporary(const QString& source, const QString& target,
   qint64 copied = 0;
   for (;;) {
     const qint64 n = CopyPiece(in.get(), out.get(), kPiece, inKernel, buffer);
-    if (n < 0) return fail(FileCopyResult::Failed);
+    if (n < 0) {
+      error = errno;
+      return fail(FileCopyResult::Failed);
+    }
     if (n == 0) break;
     copied += n;
     if (between && !between(copied)) return fail(FileCopyResult::Stopped);
   }
-  pending.Fd = out.Release();
+  if (!CloseWritten(out, temporary, error)) return FileCopyResult::Failed;
   pending.Temporary = temporary;
   pending.Target = name;
   pending.Size = copied;
@@ -151,40 +173,66 @@ FileCopyResult CopyToTemporary(const QString& source, const QString& target,
 }
 
 FileCopyResult WriteToTemporary(const QByteArray& bytes, const QString& target,
-                                PendingCopy& pending) {
+                                PendingCopy& pending, int& error) {
   QByteArray name;
   QByteArray temporary;
   Fd out;
-  if (!OpenTemporary(target, name, temporary, out)) return FileCopyResult::Failed;
+  if (!OpenTemporary(target, name, temporary, out, error)) return FileCopyResult::Failed;
   if (!WriteAll(out.get(), bytes.constData(), static_cast<size_t>(bytes.size()))) {
+    error = errno ? errno : EIO;
     out.Close();
     ::unlink(temporary.constData());
     return FileCopyResult::Failed;
   }
-  pending.Fd = out.Release();
+  if (!CloseWritten(out, temporary, error)) return FileCopyResult::Failed;
   pending.Temporary = temporary;
   pending.Target = name;
   pending.Size = bytes.size();
   return FileCopyResult::Copied;
 }
 
-bool CompleteCopy(PendingCopy& pending) {
-  Fd out(pending.Fd);
-  pending.Fd = -1;
-  const bool whole = ::fdatasync(out.get()) == 0;
-  if (!out.Close() || !whole || ::rename(pending.Temporary.constData(), pending.Target.constData()) != 0) {
+namespace {
+
+// Names a copy whose bytes are on the device.
+bool NameCopy(const PendingCopy& pending, int& error) {
+  if (::rename(pending.Temporary.constData(), pending.Target.constData()) == 0) return true;
+  error = errno;
+  ::unlink(pending.Temporary.constData());
+  return false;
+}
+
+}  // namespace
+
+bool CompleteCopy(const PendingCopy& pending, int& error) {
+  Fd out(::open(pending.Temporary.constData(), O_WRONLY | O_CLOEXEC));
+  if (out.get() < 0) {
+    error = errno;
     ::unlink(pending.Temporary.constData());
     return false;
   }
-  return true;
+  if (::fdatasync(out.get()) != 0) {
+    error = errno;
+    out.Close();
+    ::unlink(pending.Temporary.constData());
+    return false;
+  }
+  if (!CloseWritten(out, pending.Temporary, error)) return false;
+  return NameCopy(pending, error);
+}
+
+void DiscardCopy(const PendingCopy& pending) {
+  if (!pending.Temporary.isEmpty()) ::unlink(pending.Temporary.constData());
 }
 
 FileCopyResult CopyFileReplacing(const QString& source, const QString& target,
-                                 const std::function<bool(qint64)>& between) {
+                                 const std::function<bool(qint64)>& between, int* error) {
   PendingCopy pending;
-  const FileCopyResult result = CopyToTemporary(source, target, between, pending);
-  if (result != FileCopyResult::Copied) return result;
-  return CompleteCopy(pending) ? FileCopyResult::Copied : FileCopyResult::Failed;
+  int code = 0;
+  FileCopyResult result = CopyToTemporary(source, target, between, pending, code);
+  if (result == FileCopyResult::Copied && !CompleteCopy(pending, code))
+    result = FileCopyResult::Failed;
+  if (error) *error = code;
+  return result;
 }
 
 CCopyFinisher::CCopyFinisher(qint64 limitBytes)
@@ -209,13 +257,20 @@ void CCopyFinisher::Submit(PendingCopy pending) {
 
 void CCopyFinisher::Drain() {
   std::unique_lock<std::mutex> lock(mutex_);
+  draining_ = true;
+  changed_.notify_all();
   changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  draining_ = false;
 }
 
 void CCopyFinisher::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    // A group starts once half the limit waits, so that the next copies are made while it
+    // reaches the device; the rest waits for Drain.
+    changed_.wait(lock, [this] {
+      return quit_ || (!queue_.empty() && (draining_ || waitingBytes_ >= limit_ / 2));
+    });
     if (queue_.empty()) return;  // asked to quit with nothing left
     std::deque<PendingCopy> group;
     group.swap(queue_);
@@ -230,30 +285,30 @@ void CCopyFinisher::Run() {
 }
 
 void CCopyFinisher::Complete(std::deque<PendingCopy>& group) {
-  // One flush for each file system the group writes to.
+  // One flush for each file system the group writes to, through its target folder.
   std::vector<dev_t> flushed;
   bool allFlushed = true;
   for (const PendingCopy& copy : group) {
+    const qsizetype slash = copy.Temporary.lastIndexOf('/');
+    const QByteArray folder = copy.Temporary.left(slash > 0 ? slash : 1);
+    Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info;
-    if (::fstat(copy.Fd, &info) != 0) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
       allFlushed = false;
       continue;
     }
     if (std::find(flushed.begin(), flushed.end(), info.st_dev) != flushed.end()) continue;
     flushed.push_back(info.st_dev);
-    if (::syncfs(copy.Fd) != 0) allFlushed = false;
+    if (::syncfs(fd.get()) != 0) allFlushed = false;
   }
-  for (PendingCopy& copy : group) {
-    bool named = false;
-    if (allFlushed) {
-      Fd out(copy.Fd);
-      named = out.Close() && ::rename(copy.Temporary.constData(), copy.Target.constData()) == 0;
-      if (!named) ::unlink(copy.Temporary.constData());
-    } else {
-      named = CompleteCopy(copy);
+  for (const PendingCopy& copy : group) {
+    int error = 0;
+    const bool named = allFlushed ? NameCopy(copy, error) : CompleteCopy(copy, error);
+    if (!named) {
+      ++failureCount_;
+      std::lock_guard<std::mutex> lock(mutex_);
+      failures_.append(CopyFailure{copy.Id, error});
     }
-    copy.Fd = -1;
-    if (!named) ++failures_;
   }
 }
 

@@ -182,6 +182,31 @@ QByteArray EncodePlaylistCopy(const QStringList& lines, const QString& character
   return QByteArray(bytes.data(), bytes.size());
 }
 
+namespace {
+
+// How often a long playlist or folder asks whether to stop: often enough that a cancel is
+// honoured at once, seldom enough that asking costs nothing.
+constexpr qsizetype kStopCheckEvery = 2048;
+
+// A playlist as planned, before the names on the target are made.
+struct PlannedPlaylist {
+  QString Entry;
+  QString Tail;             // its folder below the target, as named at the source
+  QStringList Lines;        // the kept lines as read
+  QList<qsizetype> Sources;  // the source each line names
+  QStringList Places;       // where each relative line puts its file below the target
+};
+
+// The line that names `place` from the folder `tail` (both below the target, as finally
+// named), with the separator `line` used.
+QString LineFor(const QString& line, const QString& tail, const QString& place) {
+  QString text = RelativeTransferPath(tail, place);
+  if (line.contains(kBackslash)) text.replace(kSlash, kBackslash);
+  return text;
+}
+
+}  // namespace
+
 bool PlanTransfer(const QStringList& entries, const TransferOptions& options, TransferLists& lists,
                   TransferTotals& totals, ITransferPlanProgress* progress) {
   lists.Clear();
@@ -191,13 +216,20 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
   // An estimate writes nothing, so where the target folder leads on the disk does not matter.
   std::optional<CTargetGuard> guard;
   if (!options.SizeOnly) guard.emplace(options.TargetFolder);
-  QSet<QString> sources;  // SamePathKey of every source
-  QSet<QString> folders;  // SamePathKey of every source folder
+  QHash<QString, qsizetype> sources;  // SamePathKey of every source, and its index
+  QSet<QString> folders;              // SamePathKey of every source folder
+  QStringList places;                 // below the target, parallel to Sources ("" when not copied)
+  QList<PlannedPlaylist> playlists;
+  qsizetype steps = 0;
+  auto stop = [&] {
+    return progress && ++steps % kStopCheckEvery == 0 && progress->StopPlanning();
+  };
 
-  auto addSource = [&](const QString& path, qint64 size, const QString& targetPath, bool copy) {
-    sources.insert(platform::SamePathKey(path));
+  auto addSource = [&](const QString& path, qint64 size, const QString& place, bool copy) {
+    sources.insert(platform::SamePathKey(path), lists.Sources.size());
     lists.Sources.append(TransferSource{path, size, copy});
-    lists.Targets.append(targetPath);
+    lists.Targets.append(copy ? target + place : path);
+    places.append(copy ? place : QString());
     totals.TotalBytes += size;
     totals.FileCount += 1;
   };
@@ -213,48 +245,43 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
     }
     lists.PlaylistText.clear();
     LoadTextLines(lists.PlaylistText, entry);
-    const QString tail = TransferFolderTail(entry, options.FolderLevel);
-    const QString targetDir = target + tail;
+    if (progress && progress->StopPlanning()) return false;
+    PlannedPlaylist planned;
+    planned.Entry = entry;
+    planned.Tail = TransferFolderTail(entry, options.FolderLevel);
     const QString sourceDir = TransferSourceFolder(entry);
 
     for (const QString& line : std::as_const(lists.PlaylistText)) {
+      if (stop()) return false;
       if (line.isEmpty()) continue;
       const QString src = ResolveRelativePath(sourceDir, line);
       qint64 size = 0;
       if (!MatchesMaskList(src, options.MediaMask) || !RegularFileSize(src, size)) continue;
-      QString dst;
+      QString place;
       const bool copy = !IsAbsoluteLine(line);
       if (copy) {
-        QString place;
-        if (!TransferTargetPlace(tail, line, place)) continue;
-        dst = target + place;
-        if (guard && !guard->Inside(dst)) continue;
-      } else {
-        dst = src;  // stays where it is
+        if (!TransferTargetPlace(planned.Tail, line, place)) continue;
+        if (guard && !guard->Inside(target + place)) continue;
       }
-      if (!sources.contains(platform::SamePathKey(src))) {
-        addSource(src, size, dst, copy);
+      const QString key = platform::SamePathKey(src);
+      auto found = sources.constFind(key);
+      if (found == sources.constEnd()) {
+        addSource(src, size, place, copy);
+        found = sources.constFind(key);
         // Accompanying files are looked for only beside files that are copied.
         const QString folder = FolderWithSlash(src);
         if (copy && !folders.contains(platform::SamePathKey(folder))) {
           folders.insert(platform::SamePathKey(folder));
           lists.SourceFolders.append(folder);
-          lists.TargetFolders.append(FolderWithSlash(dst));
+          lists.TargetFolders.append(FolderWithSlash(place));
         }
       }
       lists.KeptLines.append(line);
+      planned.Lines.append(line);
+      planned.Sources.append(*found);
+      planned.Places.append(place);
     }
-
-    if (!options.SizeOnly) {
-      PlaylistCopy copy;
-      copy.Path = targetDir + FileNameOf(entry);
-      copy.Bytes = EncodePlaylistCopy(lists.KeptLines, options.CharacterSet, options.CRCode);
-      if (guard && !guard->Inside(copy.Path))
-        copy.Kind = PlaylistCopyKind::Outside;
-      else if (IsSameFile(copy.Path, entry))
-        copy.Kind = PlaylistCopyKind::SameFile;
-      lists.PlaylistCopies.append(std::move(copy));
-    }
+    playlists.append(std::move(planned));
   }
 
   if (progress) progress->PlanningAccompanying();
@@ -265,20 +292,67 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
     names.clear();
     platform::ReadFolder(folder, names);
     for (const platform::DirEntry& e : names) {
+      if (stop()) return false;
       if (e.Type != platform::EntryType::File && e.Type != platform::EntryType::Symlink) continue;
       if (!MatchesMaskList(e.Name, options.OtherMask)) continue;
       const QString full = folder + e.Name;
       qint64 size = 0;
       if (sources.contains(platform::SamePathKey(full)) || !RegularFileSize(full, size)) continue;
-      const QString dst = targetFolder + e.Name;
-      if (guard && !guard->Inside(dst)) continue;
-      addSource(full, size, dst, true);
+      const QString place = targetFolder + e.Name;
+      if (guard && !guard->Inside(target + place)) continue;
+      addSource(full, size, place, true);
     }
+  }
+  // TargetFolders are folders below the target, as named at the source, until here.
+  for (QString& folder : lists.TargetFolders) folder.prepend(target);
+  if (options.SizeOnly) return true;
+
+  // The names on the target: every name made one the copies can write and the target can hold,
+  // and no two files on one name.
+  CTargetNamer namer(options.Names, EncodingFromName(options.CharacterSet));
+  QStringList seen;
+  for (qsizetype k = 0; k < places.size(); ++k)
+    if (lists.Sources[k].Copy) seen.append(places[k]);
+  for (const PlannedPlaylist& planned : std::as_const(playlists))
+    seen.append(planned.Tail + FileNameOf(planned.Entry));
+  namer.LearnCharacters(seen, [&] { return progress && progress->StopPlanning(); });
+  if (progress && progress->StopPlanning()) return false;
+  for (qsizetype k = 0; k < places.size(); ++k) {
+    if (stop()) return false;
+    if (!lists.Sources[k].Copy) continue;
+    places[k] = namer.Claim(namer.CleanPath(places[k]));
+    lists.Targets[k] = target + places[k];
+  }
+  for (QString& folder : lists.TargetFolders)
+    folder = target + namer.CleanPath(folder.mid(target.size()));
+
+  for (const PlannedPlaylist& planned : std::as_const(playlists)) {
+    PlaylistCopy copy;
+    copy.Entry = planned.Entry;
+    const QString tail = namer.CleanPath(planned.Tail);
+    copy.Path = target + namer.Claim(tail + namer.CleanName(FileNameOf(planned.Entry)));
+    for (qsizetype j = 0; j < planned.Lines.size(); ++j) {
+      if (stop()) return false;
+      const QString& line = planned.Lines[j];
+      const qsizetype k = planned.Sources[j];
+      if (!lists.Sources[k].Copy || (tail == planned.Tail && places[k] == planned.Places[j]))
+        copy.Lines.append(line);
+      else
+        copy.Lines.append(LineFor(line, tail, places[k]));
+      copy.LineSources.append(k);
+    }
+    copy.Bytes = EncodePlaylistCopy(copy.Lines, options.CharacterSet, options.CRCode);
+    if (guard && !guard->Inside(copy.Path))
+      copy.Kind = PlaylistCopyKind::Outside;
+    else if (IsSameFile(copy.Path, planned.Entry))
+      copy.Kind = PlaylistCopyKind::SameFile;
+    lists.PlaylistCopies.append(std::move(copy));
   }
   return true;
 }
 
-qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 groupBytes) {
+qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 groupBytes,
+                           qint64 maxFileSize) {
   const qint64 block = std::max<qint64>(blockSize, 1);
   auto blocks = [block](qint64 n) { return n <= 0 ? 0 : (n + block - 1) / block * block; };
   // What is written, in the order of writing, with the size of the file each one replaces.
@@ -289,6 +363,7 @@ qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 
   for (qsizetype k = 0; k < lists.Sources.size() && k < lists.Targets.size(); ++k) {
     const TransferSource& source = lists.Sources[k];
     if (!source.Copy || IsSameFile(source.Path, lists.Targets[k])) continue;
+    if (maxFileSize >= 0 && source.Size > maxFileSize) continue;
     writes.emplace_back(blocks(source.Size), blocks(ExistingFileSize(lists.Targets[k])));
   }
   qint64 largest = 0;
@@ -317,6 +392,7 @@ bool FreeSpaceOf(const QString& folder, qint64& freeBytes, qint64& blockSize) {
   for (;;) {
     struct statvfs info;
     if (::statvfs(platform::EncodeFileName(at).constData(), &info) == 0) {
+      if (info.f_blocks == 0) return false;  // no size reported: the writes will tell
       const qint64 unit = static_cast<qint64>(info.f_frsize ? info.f_frsize : info.f_bsize);
       freeBytes = static_cast<qint64>(info.f_bavail) * unit;
       blockSize = static_cast<qint64>(info.f_bsize ? info.f_bsize : unit);

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "transfer/target_names.h"
+
 // A file of the transfer. Size is the 64-bit size the file system reports, so files of 4 GiB
 // and more count in full.
 struct TransferSource {
@@ -38,6 +40,9 @@ struct PlaylistCopy {
   QString Path;
   QByteArray Bytes;  // the kept lines in the chosen encoding and line end
   PlaylistCopyKind Kind = PlaylistCopyKind::Write;
+  QString Entry;             // the chosen playlist it copies
+  QStringList Lines;         // the kept lines as they are written
+  QList<qsizetype> LineSources;  // for each line, the source it names (an index of Sources)
 };
 
 // The inputs of a run, copied from the settings when it starts.
@@ -49,6 +54,8 @@ struct TransferOptions {
   QString CRCode;
   int FolderLevel = 0;
   bool SizeOnly = false;
+  // What the target's file system takes in names (a transfer's names are made for it).
+  TargetNameRules Names;
 };
 
 // The working lists of a run. Sources and Targets run parallel, and so do SourceFolders and
@@ -81,7 +88,8 @@ class ITransferPlanProgress {
   virtual void PlaylistMissing(const QString& entry) = 0;
   // The playlists are planned; the accompanying files are looked for now.
   virtual void PlanningAccompanying() = 0;
-  // Asked before each entry: true ends planning there (the run was cancelled).
+  // Asked before each entry and every few thousand lines or files within one: true ends
+  // planning there (the run was cancelled).
   virtual bool StopPlanning() { return false; }
 };
 
@@ -136,6 +144,9 @@ QByteArray EncodePlaylistCopy(const QStringList& lines, const QString& character
 // Plans the transfer of `entries` (playlist paths) into the lists and totals. False when an
 // entry is not an existing file (planning ends there, with the entries before it planned) or
 // when the progress asked to stop.
+// The names on the target are made by a CTargetNamer for options.Names (see target_names.h);
+// a kept line is written as read when it names its file's place as it is, and otherwise as the
+// path from the copy's folder to the file, with the separator the line used.
 // With options.SizeOnly the target folder is not looked at on the disk and no copy is encoded.
 bool PlanTransfer(const QStringList& entries, const TransferOptions& options, TransferLists& lists,
                   TransferTotals& totals, ITransferPlanProgress* progress = nullptr);
@@ -144,8 +155,11 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
 // blocks of `blockSize` bytes: every file and playlist copy to write, less what the files they
 // replace free. A replaced file is freed only once its new copy is named, which happens after
 // up to `groupBytes` of later copies (and the largest copy) have been written.
-qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 groupBytes = 0);
+// Sources larger than `maxFileSize` (when it is not negative) are not written and take no room.
+qint64 TransferSpaceNeeded(const TransferLists& lists, qint64 blockSize, qint64 groupBytes = 0,
+                           qint64 maxFileSize = -1);
 
 // The room left for this user on the file system of `folder` (or of its nearest existing
-// parent), with its block size. False when it cannot be told.
+// parent), with its block size. False when it cannot be told, as for a file system that
+// reports no size at all (many FUSE file systems give 0 blocks of 0 free).
 bool FreeSpaceOf(const QString& folder, qint64& freeBytes, qint64& blockSize);

@@ -29,6 +29,15 @@ using namespace testing_support;
 class AlbumArtWindow : public testing::Test {
  protected:
   AlbumArtWindow() {
+    Make();
+    form_->resize(form_->minimumSize());
+    form_->show();
+    QCoreApplication::processEvents();
+  }
+
+  // A new main window, started but not yet shown.
+  void Make() {
+    form_.reset();
     MainFormParts parts;
     parts.TrayAvailable = [] { return true; };
     parts.MakePlayback = [this](TMainForm& form) {
@@ -44,9 +53,6 @@ class AlbumArtWindow : public testing::Test {
     form_ = std::make_unique<TMainForm>(std::move(parts));
     form_->Startup({});
     form_->ui.PageControl->setCurrentWidget(form_->ui.MusicTS);
-    form_->resize(form_->minimumSize());
-    form_->show();
-    QCoreApplication::processEvents();
   }
 
   // Opens the album's tracks as media and opens the first through the transport.
@@ -93,6 +99,35 @@ TEST_F(AlbumArtWindow, OpeningATrackShowsItsAlbumsPictureScaledIntoThePanel) {
   EXPECT_EQ(form_->PlaybackFrame()->Player().OpenedFile(), dir_.file("A/02.wav"));
   EXPECT_TRUE(Image()->isVisible());
   EXPECT_EQ(form_->AlbumArt().ShownPicturePath(), cover);
+}
+
+// At start-up the track is opened before the window is shown and laid out, with the size and
+// the panel's height the settings restore: the picture is fitted again, and drawn, once the
+// panel has its real size, whatever gave it that size.
+TEST_F(AlbumArtWindow, APictureOpenedBeforeTheWindowIsLaidOutFitsThePanelItGets) {
+  dir_.write("A/Folder.jpg", JpegBytes(Quarters({400, 400})));
+  Make();
+  form_->resize(form_->minimumSize() + QSize(600, 500));
+  form_->ui.Splitter2->setSizes({700, 100});
+  OpenTracks({dir_.write("A/01.wav", "x"), dir_.write("A/02.wav", "x")});
+  form_->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Image()->isVisible());
+  EXPECT_EQ(Image()->size(), Fitted());
+  EXPECT_EQ(Image()->pixmap().deviceIndependentSize().toSize(), Image()->size());
+}
+
+// The panel alone changes size, by a change of the layout that is neither a resize of the
+// window nor a splitter's move (the list beside it hidden): a wide picture follows it.
+TEST_F(AlbumArtWindow, APanelWidenedByTheLayoutRedrawsTheWidePicture) {
+  dir_.write("A/Folder.jpg", JpegBytes(Quarters({1200, 200})));
+  OpenTracks({dir_.write("A/01.wav", "x")});
+  const QSize before = Image()->size();
+  ASSERT_EQ(before, Fitted());
+  form_->ui.FileLB->hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Image()->size(), Fitted());
+  EXPECT_GT(Image()->width(), before.width());
 }
 
 // Drags the handle of `splitter` by `by`.

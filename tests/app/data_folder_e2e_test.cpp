@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <functional>
@@ -45,11 +46,16 @@ struct FileState {
 };
 using FolderState = std::map<std::string, FileState>;
 
+// The profile's lock file, which the program makes (empty) where it can and keeps: the one
+// file it may add to a folder whose other files it must leave as they were.
+const QString kLockName = QStringLiteral("quomm3u.lock");
+
 FolderState StateOf(const QString& folder) {
   FolderState state;
   const QDir dir(folder);
   for (const QString& name :
        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (name == kLockName && QFileInfo(dir.filePath(name)).size() == 0) continue;
     struct stat info {};
     const QByteArray path = QFile::encodeName(dir.filePath(name));
     ::stat(path.constData(), &info);

@@ -202,9 +202,10 @@ TEST_F(SaveKill, EveryKillLeavesTheOldOrTheNewIniFileWhole) {
     const QStringList stale = Temporaries();
     cut[atStartup ? 0 : 1] += static_cast<int>(stale.size());
     for (const QString& name : stale) QFile::remove(data_.file("quomm3u/" + name));
+    // Besides the ini file only the profile's lock file, which the program keeps.
     ASSERT_EQ(QDir(data_.file("quomm3u"))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{kIniName});
+              (QStringList{kIniName, QStringLiteral("quomm3u.lock")}));
   }
   for (int save = 0; save < 2; ++save)
     std::printf("%s save, %d kills: %d left the old ini file, %d the new one, %d a temporary\n",

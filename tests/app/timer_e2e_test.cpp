@@ -2,7 +2,9 @@
 // timer in the ini file opens its folder and plays it at start and is gone from the ini file
 // written at the end; a timer-list file opened while an album plays holds a timer that waits
 // for the end of the track, and at that end its own album plays, never the next track of the
-// first album. The pitch of each tone tells the tracks apart on the sink's monitor.
+// first album. The pitch of each tone tells the tracks apart on the sink's monitor. What a run
+// changes in the timer list is in the ini file at once, before any crash; and an alarm that
+// picks from the group keeps its group row selected, across restarts too.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 
 #include "support/program.h"
 #include "support/sound.h"
@@ -93,6 +97,17 @@ class TimerEndToEnd : public testing::Test {
     return lines;
   }
 
+  // Waits until the ini file's lines satisfy `done`, for at most ten seconds.
+  template <typename Done>
+  bool WaitForIni(Done done) const {
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+      if (done(IniLines())) return true;
+      QThread::msleep(20);
+    }
+    return done(IniLines());
+  }
+
   testing_support::TempDir data_;
 };
 
@@ -156,6 +171,54 @@ TEST_F(TimerEndToEnd, ATimerWaitingForTheTrackOpensItsAlbumWhenTheTrackEnds) {
   // The first track sounded first (its first block may be only partly heard).
   EXPECT_EQ(Heard(pitches.mid(1, 8), 440), 8);
   EXPECT_FALSE(IniLines().join('\n').contains("SettingName=Wait"));
+}
+
+// Killed right after a one-shot timer ran, the program must not find it again at the next
+// start: the run itself writes the timer list.
+TEST_F(TimerEndToEnd, ASpentOneShotTimerIsGoneFromTheIniFileBeforeAKill) {
+  Album("Wake", {440}, 1500);
+  ASSERT_TRUE(
+      SaveTextLines({"OutputDeviceName=Default DirectSound Device", "Volume=10000", "RepeatMode=0",
+                     TimerLine(0, "SettingName=Now\tTimes=1\tFileName=" + data_.file("Wake") +
+                                      "\tExecuteNow=True\tPlayTiming=0\tEnabled=True"),
+                     TimerLine(1, "SettingName=Later\tTimes=0\tTime=0\tDay=0\tEnabled=True")},
+                    Ini()));
+  QProcess program;
+  ASSERT_TRUE(testing_support::StartProgram(program, data_.path()));
+  const bool written = WaitForIni([](const QStringList& lines) {
+    const QString text = lines.join('\n');
+    return !text.contains("SettingName=Now") && text.contains("SettingName=Later");
+  });
+  ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+  EXPECT_TRUE(program.waitForFinished(10000));
+  EXPECT_TRUE(written) << IniLines().join('\n').toStdString();
+}
+
+// Two restarts, each with a timer that plays a random group entry: the second still finds a
+// selected group row (the first run's pick, kept in the ini file), so it plays too.
+TEST_F(TimerEndToEnd, AGroupAlarmKeepsItsRowSelectedAcrossARestart) {
+  Album("Low", {440}, 1500);
+  Album("High", {880}, 1500);
+  const auto pick = [](const QString& name) {
+    return "SettingName=" + name +
+           "\tTimes=1\tSelectFromGroup=True\tExecuteNow=True\tPlayTiming=0\tEnabled=True";
+  };
+  ASSERT_TRUE(
+      SaveTextLines({"OutputDeviceName=Default DirectSound Device", "Volume=10000", "RepeatMode=0",
+                     "GroupList0=" + data_.file("Low"), "GroupList1=" + data_.file("High"),
+                     "SelectedGroupRows=0", TimerLine(0, pick("First"))},
+                    Ini()));
+  const QList<int> first = PlayAndStop();
+  EXPECT_GE(Heard(first, 440) + Heard(first, 880), 4);
+  QStringList lines = IniLines();
+  EXPECT_EQ(lines.filter(QRegularExpression("^SelectedGroupRows=[01]$")).size(), 1)
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.filter("TimerList").isEmpty());
+
+  lines << TimerLine(0, pick("Second"));
+  ASSERT_TRUE(SaveTextLines(lines, Ini()));
+  const QList<int> second = PlayAndStop();
+  EXPECT_GE(Heard(second, 440) + Heard(second, 880), 4);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The real program on the desktop, each test on a session bus of its own and the test sound
 // server: playerctl controls it and the sink's monitor hears the result; a second start of the
-// same profile hands its playlist over and ends; a crashed or stopped first start never keeps
-// the next one from running; without a session bus the program runs as before.
+// same profile hands its playlist over and ends; a crashed first start never keeps the next one
+// from running, a stopped one keeps its profile, with or without a bus; the installed desktop
+// entry launches the program from any prefix and claims no folders.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -12,17 +13,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <cmath>
 #include <functional>
 
 #include "desktop/mpris_values.h"
+#include "platform/file_lock.h"
 #include "support/pictures.h"
 #include "support/program.h"
 #include "support/session_bus.h"
 #include "support/sound.h"
 #include "support/temp_dir.h"
+#include "support/x_display.h"
 #include "text/text_lines.h"
 
 namespace {
@@ -201,6 +207,33 @@ TEST_F(DesktopEndToEnd, PlayerctlControlsThePlayerAndTheSinkHearsIt) {
   EXPECT_TRUE(lines.contains("RepeatMode=3"));
 }
 
+// A cover kept in the track's own tags reaches the desktop's controls as a file in the user's
+// cache folder, written there once; the artist is the one the tags name.
+TEST_F(DesktopEndToEnd, TheTagsGiveTheControlsTheCoverAndTheArtist) {
+  const QByteArray cover = testing_support::JpegBytes(testing_support::Quarters({64, 64}));
+  ASSERT_TRUE(QDir().mkpath(data_.file("Music/Tagged")));
+  ASSERT_TRUE(testing_support::WriteMp3WithTags(data_.file("Music/Tagged/01 Song.mp3"),
+                                                {{3, cover}}, QStringLiteral("桜 Trio"), 800));
+  const QString album = data_.write("Music/Tagged/Tagged.m3u", "01 Song.mp3\n");
+  WriteIni();
+  QProcess* program = Start({album}, {"XDG_CACHE_HOME=" + data_.file("cache")});
+  ASSERT_TRUE(WaitUntil([&] { return Playerctl({"status"}) == "Stopped"; }, 15000));
+  Playerctl({"play"});
+  QString url;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        url = Playerctl({"metadata", "mpris:artUrl"});
+        return !url.isEmpty();
+      },
+      5000));
+  EXPECT_TRUE(url.startsWith("file://" + data_.file("cache/quomm3u/covers/"))) << url.toStdString();
+  QFile copy(QUrl(url).toLocalFile());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), cover);
+  EXPECT_EQ(Playerctl({"metadata", "xesam:artist"}), "桜 Trio");
+  Terminate(program);
+}
+
 TEST_F(DesktopEndToEnd, QuitEndsTheProgramInOrder) {
   const QString album = Album("Quit", {660}, 3);
   WriteIni({"RepeatMode=2"});
@@ -267,21 +300,64 @@ TEST_F(DesktopEndToEnd, AStartAfterACrashRunsNormally) {
   EXPECT_TRUE(IniLines().contains("FileList0=" + album));
 }
 
-TEST_F(DesktopEndToEnd, AStoppedFirstStartDoesNotKeepTheNextFromRunning) {
+// A start refused because the profile's program runs: its message, on standard error and in a
+// box on `x`'s display, which Return closes, and its exit status.
+struct Refusal {
+  QString Output;
+  bool BoxShown = false;
+  int ExitCode = 0;
+};
+
+Refusal StartRefused(testing_support::CXDisplay& x, const QStringList& arguments,
+                     const QString& dataHome, const QString& bus) {
+  Refusal refusal;
+  QProcessEnvironment env = x.Environment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("XDG_DATA_HOME", dataHome);
+  env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.start(testing_support::ProgramPath(), arguments);
+  if (!program.waitForStarted(5000)) return refusal;
+  QString box;
+  refusal.BoxShown =
+      testing_support::RunTool({"xdotool", "search", "--sync", "--name", "^quom$"}, env, &box);
+  if (refusal.BoxShown) {
+    box = box.section('\n', 0, 0);
+    testing_support::RunTool({"xdotool", "windowfocus", "--sync", box}, env);
+    testing_support::RunTool({"xdotool", "key", "Return"}, env);
+  }
+  if (!program.waitForFinished(10000)) {
+    program.kill();
+    program.waitForFinished();
+  }
+  refusal.Output = QString::fromUtf8(program.readAll());
+  refusal.ExitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+  return refusal;
+}
+
+// A stopped first start (as a long hang) still holds its profile: the next start of it does
+// not run beside it, nor take its name; it says why and ends with a failure. The first, woken,
+// is still the profile's program and ends in order.
+TEST_F(DesktopEndToEnd, AStoppedFirstStartKeepsItsProfile) {
+  if (!testing_support::HasXTools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  testing_support::CXDisplay x(190);
+  ASSERT_TRUE(x.Ready());
   const QString album = Album("Stopped", {440}, 3);
   WriteIni();
   QProcess* stopped = Start({});
   ASSERT_TRUE(WaitUntil([&] { return Started(stopped); }, 15000));
   ::kill(static_cast<pid_t>(stopped->processId()), SIGSTOP);
 
-  QProcess* next = Start({album});
-  ASSERT_TRUE(WaitUntil([&] { return Started(next); }, 15000));
-  EXPECT_EQ(next->state(), QProcess::Running);
-  Terminate(next);
-  EXPECT_TRUE(IniLines().contains("FileList0=" + album));
+  const Refusal next = StartRefused(x, {album}, data_.path(), testing_support::PrivateSessionBus());
+  EXPECT_TRUE(next.BoxShown);
+  EXPECT_TRUE(next.Output.contains("応答しません")) << next.Output.toStdString();
+  EXPECT_NE(next.ExitCode, 0);
+  EXPECT_TRUE(OwnsName(stopped));
+
   ::kill(static_cast<pid_t>(stopped->processId()), SIGCONT);
-  // The first, woken, has lost its name but ends in order when asked.
-  EXPECT_FALSE(OwnsName(stopped));
+  EXPECT_TRUE(WaitUntil([&] { return Started(stopped); }, 5000));
   Terminate(stopped);
 }
 
@@ -297,20 +373,101 @@ TEST_F(DesktopEndToEnd, ProfilesRunSideBySide) {
   Terminate(main);
 }
 
-TEST_F(DesktopEndToEnd, WithoutASessionBusTheProgramRunsAsBefore) {
+// Without a session bus the running program cannot be reached: a second start of its profile
+// says so and ends, one of another profile runs.
+TEST_F(DesktopEndToEnd, WithoutASessionBusOnlyOneProgramRunsPerProfile) {
+  if (!testing_support::HasXTools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  testing_support::CXDisplay x(190);
+  ASSERT_TRUE(x.Ready());
   const QString album = Album("NoBus", {440}, 3);
   WriteIni();
-  const QStringList noBus = {"DBUS_SESSION_BUS_ADDRESS=" + testing_support::NoSessionBus()};
-  QProcess* first = Start({album}, noBus);
-  // Both run: without a bus nothing can tell them of each other.
-  QProcess* second = Start({}, noBus);
-  EXPECT_TRUE(WaitUntil(
-      [&] { return IniLines().contains("FileList0=" + album); }, 15000));
-  QThread::msleep(500);
+  WriteIni({}, "work");
+  const QString noBus = testing_support::NoSessionBus();
+  QProcess* first = Start({album}, {"DBUS_SESSION_BUS_ADDRESS=" + noBus});
+  QProcess* work = Start({"-work"}, {"DBUS_SESSION_BUS_ADDRESS=" + noBus});
+  // Each holds its profile from its start on.
+  const auto held = [&](const QString& profile) {
+    platform::CFileLock probe;
+    return probe.TryLock(data_.file("quomm3u/" + profile + ".lock")) ==
+           platform::CFileLock::Result::Busy;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return held("quomm3u") && held("work"); }, 15000));
+  const Refusal second = StartRefused(x, {}, data_.path(), noBus);
+  EXPECT_TRUE(second.BoxShown);
+  EXPECT_NE(second.ExitCode, 0);
   EXPECT_EQ(first->state(), QProcess::Running);
-  EXPECT_EQ(second->state(), QProcess::Running);
-  Terminate(second);
+  EXPECT_EQ(work->state(), QProcess::Running);
+  Terminate(work);
   Terminate(first);
+  EXPECT_TRUE(IniLines().contains("FileList0=" + album));
+}
+
+// Runs `args` (the tool first) with `env` to its end; its standard output, or the empty text
+// when it could not run or failed.
+QString RunTool(const QStringList& args, const QProcessEnvironment& env) {
+  QProcess tool;
+  tool.setProcessEnvironment(env);
+  tool.start(args.first(), args.mid(1));
+  if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit ||
+      tool.exitCode() != 0) {
+    ADD_FAILURE() << args.join(' ').toStdString() << ": "
+                  << tool.readAllStandardError().toStdString();
+    return QString();
+  }
+  return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// Installed into a prefix whose path holds a space and characters the desktop entry's
+// quoting must escape, the entry is one the desktop can start: the file manager's own library
+// offers it for playlists (it finds the command the entry names), never for folders, and a
+// launch through it opens the playlist in the real program.
+TEST_F(DesktopEndToEnd, TheInstalledEntryLaunchesFromAnyPrefixAndLeavesFoldersAlone) {
+  for (const char* tool : {"cmake", "gio", "update-desktop-database", "gdbus"})
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << "needs " << tool;
+  // CMake's own install steps take no double quote or backslash in a prefix, and GLib looks
+  // for the command of an entry under its name before the "%%" in it becomes "%".
+  const QString prefix = data_.file("my music's $HOME `x`");
+  const QString build = QDir(testing_support::ProgramPath()).absoluteFilePath("../..");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  RunTool({"cmake", "--install", QDir::cleanPath(build), "--prefix", prefix}, env);
+  const QString share = prefix + "/share";
+  RunTool({"update-desktop-database", share + "/applications"}, env);
+
+  // Only the installed entry is looked at, and the program finds its settings below it.
+  env.insert("XDG_DATA_HOME", share);
+  env.insert("XDG_DATA_DIRS", data_.file("no system data"));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("DBUS_SESSION_BUS_ADDRESS", testing_support::PrivateSessionBus());
+  EXPECT_TRUE(RunTool({"gio", "mime", "audio/x-mpegurl"}, env).contains("quomm3u.desktop"));
+  EXPECT_FALSE(RunTool({"gio", "mime", "inode/directory"}, env).contains("quomm3u.desktop"));
+
+  const QString album = Album("Launched", {440}, 3);
+  ASSERT_TRUE(QDir().mkpath(share + "/quomm3u"));
+  ASSERT_TRUE(SaveTextLines(
+      {"OutputDeviceName=Default DirectSound Device", "RepeatMode=0", "PlayWhenExecute=False"},
+      share + "/quomm3u/quomm3u.ini"));
+  // The program outlives the launcher: it writes where the test's own output goes, not into
+  // pipes that end with the launcher.
+  QProcess launch;
+  launch.setProcessEnvironment(env);
+  launch.setProcessChannelMode(QProcess::ForwardedChannels);
+  launch.start("gio", {"launch", share + "/applications/quomm3u.desktop", album});
+  ASSERT_TRUE(launch.waitForFinished(10000));
+  EXPECT_EQ(launch.exitCode(), 0);
+  QDBusConnection bus = testing_support::ConnectToPrivateBus("observer");
+  const QString name = desktop::MprisBusName("quomm3u");
+  ASSERT_TRUE(WaitUntil([&] { return bus.interface()->isServiceRegistered(name).value(); }, 15000));
+  // The window is up, the playlist opened from the launch's argument.
+  ASSERT_TRUE(WaitUntil([&] { return Playerctl({"status"}) == "Stopped"; }, 15000))
+      << Playerctl({"status"}).toStdString();
+  QDBusMessage quit = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2",
+                                                     "org.mpris.MediaPlayer2", "Quit");
+  bus.call(quit, QDBus::Block, 5000);
+  EXPECT_TRUE(
+      WaitUntil([&] { return !bus.interface()->isServiceRegistered(name).value(); }, 15000));
+  QStringList lines;
+  LoadTextLines(lines, share + "/quomm3u/quomm3u.ini");
+  EXPECT_TRUE(lines.contains("FileList0=" + album)) << lines.join('\n').toStdString();
 }
 
 TEST(DesktopEntry, PassesDesktopFileValidate) {

@@ -1,6 +1,8 @@
 // The MPRIS2 service on a private bus, seen from a client connection of its own: the properties
 // show the player, changes are announced once each and only when there is news, and every
 // method reaches the player's own command.
+#include "desktop/mpris_service.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
@@ -9,9 +11,10 @@
 #include <QProcessEnvironment>
 
 #include "bus_spy.h"
-#include "desktop/mpris_service.h"
 #include "desktop/mpris_values.h"
+#include "support/pictures.h"
 #include "support/session_bus.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -150,6 +153,21 @@ TEST_F(MprisService, TheArtUrlIsThePictureThePanelShows) {
   picture = QStringLiteral("/music/Album/Folder.jpg");
   EXPECT_EQ(Get(kPlayer, "Metadata").toMap().value("mpris:artUrl").toString(),
             "file:///music/Album/Folder.jpg");
+}
+
+// The artist comes from the track's own tags, read once per track opened.
+TEST_F(MprisService, TheArtistIsTheOneTheTagsName) {
+  testing_support::TempDir dir;
+  const QString tagged = dir.file("01.mp3");
+  ASSERT_TRUE(testing_support::WriteMp3WithTags(tagged, {}, QStringLiteral("桜 Trio"), 20));
+  const QString plain = dir.file("02.mp3");
+  ASSERT_TRUE(testing_support::WriteMp3WithPictures(plain, {}));
+  player.PlayingTrack();
+  player.file = tagged;
+  EXPECT_EQ(Get(kPlayer, "Metadata").toMap().value("xesam:artist").toStringList(),
+            QStringList{"桜 Trio"});
+  player.file = plain;
+  EXPECT_FALSE(Get(kPlayer, "Metadata").toMap().contains("xesam:artist"));
 }
 
 TEST_F(MprisService, NothingOpenShowsAStoppedPlayerWithoutTrack) {

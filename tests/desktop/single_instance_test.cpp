@@ -1,6 +1,9 @@
-// One program per profile, on a private bus: the first start owns the profile's name, a second
-// hands its paths over, exactly, and ends; an owner that is closing or no longer answers never
-// keeps a start from running; different profiles and starts without a bus run side by side.
+// One program per profile, on a private bus: the first start holds the profile's lock and owns
+// its name, a second hands its paths over, exactly, and ends; while the profile's program lives
+// no second one runs, even when it does not answer or no bus reaches it, and once it is gone
+// the next start runs; different profiles run side by side.
+#include "desktop/single_instance.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
@@ -9,9 +12,10 @@
 
 #include "bus_spy.h"
 #include "desktop/mpris_values.h"
-#include "desktop/single_instance.h"
 #include "platform/dir_enum.h"
+#include "platform/file_lock.h"
 #include "support/session_bus.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ class SingleInstance : public ::testing::Test {
   void TearDown() override {
     for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
   }
+  QString Locks() const { return locks_.path(); }
   static CSingleInstance::Timing Quick() {
     CSingleInstance::Timing t;
     t.AnswerMs = 300;
@@ -36,10 +41,11 @@ class SingleInstance : public ::testing::Test {
 
  private:
   QStringList names_;
+  testing_support::TempDir locks_;
 };
 
 TEST_F(SingleInstance, ASecondStartHandsItsPathsToTheFirst) {
-  CSingleInstance first(QStringLiteral("handoff"), Connect("first"), Quick());
+  CSingleInstance first(QStringLiteral("handoff"), Connect("first"), Quick(), Locks());
   ASSERT_EQ(first.Claim({}), ClaimResult::Primary);
   ASSERT_NE(first.Mpris(), nullptr);
 
@@ -49,13 +55,13 @@ TEST_F(SingleInstance, ASecondStartHandsItsPathsToTheFirst) {
   QElapsedTimer clock;
   clock.start();
   {
-    CSingleInstance second(QStringLiteral("handoff"), Connect("second"), Quick());
+    CSingleInstance second(QStringLiteral("handoff"), Connect("second"), Quick(), Locks());
     EXPECT_EQ(second.Claim(paths), ClaimResult::HandedOff);
     EXPECT_EQ(second.Mpris(), nullptr);
   }
   EXPECT_LT(clock.elapsed(), 1000);
   {
-    CSingleInstance third(QStringLiteral("handoff"), Connect("third"), Quick());
+    CSingleInstance third(QStringLiteral("handoff"), Connect("third"), Quick(), Locks());
     EXPECT_EQ(third.Claim({}), ClaimResult::HandedOff);
   }
 
@@ -70,8 +76,8 @@ TEST_F(SingleInstance, ASecondStartHandsItsPathsToTheFirst) {
 }
 
 TEST_F(SingleInstance, DifferentProfilesRunSideBySide) {
-  CSingleInstance main(desktop::kDefaultProfile, Connect("main"), Quick());
-  CSingleInstance work(QStringLiteral("work"), Connect("work"), Quick());
+  CSingleInstance main(desktop::kDefaultProfile, Connect("main"), Quick(), Locks());
+  CSingleInstance work(QStringLiteral("work"), Connect("work"), Quick(), Locks());
   EXPECT_EQ(main.Claim({}), ClaimResult::Primary);
   EXPECT_EQ(work.Claim({}), ClaimResult::Primary);
   EXPECT_EQ(main.BusName(), "org.mpris.MediaPlayer2.quomm3u");
@@ -79,30 +85,45 @@ TEST_F(SingleInstance, DifferentProfilesRunSideBySide) {
 }
 
 TEST_F(SingleInstance, AReleasedNameGoesToTheNextStart) {
-  auto first = std::make_unique<CSingleInstance>(QStringLiteral("again"), Connect("a1"), Quick());
+  auto first =
+      std::make_unique<CSingleInstance>(QStringLiteral("again"), Connect("a1"), Quick(), Locks());
   ASSERT_EQ(first->Claim({}), ClaimResult::Primary);
   first.reset();
-  CSingleInstance second(QStringLiteral("again"), Connect("a2"), Quick());
+  CSingleInstance second(QStringLiteral("again"), Connect("a2"), Quick(), Locks());
   EXPECT_EQ(second.Claim({}), ClaimResult::Primary);
 }
 
 // The owner has begun its orderly end: it takes no paths it could no longer open, and the new
-// start does not hand them to it.
-TEST_F(SingleInstance, AClosingOwnerRefusesAndTheStartDoesNotEndOnIt) {
-  CSingleInstance first(QStringLiteral("closing"), Connect("c1"), Quick());
-  ASSERT_EQ(first.Claim({}), ClaimResult::Primary);
+// start does not hand them to it. It waits for the owner's end, and runs only once it is gone.
+TEST_F(SingleInstance, AClosingOwnerRefusesAndTheStartWaitsForItsEnd) {
+  auto first =
+      std::make_unique<CSingleInstance>(QStringLiteral("closing"), Connect("c1"), Quick(), Locks());
+  ASSERT_EQ(first->Claim({}), ClaimResult::Primary);
   QList<QStringList> received;
-  first.SetReceiver([&received](const QStringList& p) { received.append(p); });
-  first.Closing();
-  CSingleInstance second(QStringLiteral("closing"), Connect("c2"), Quick());
-  // The owner never lets go here, so after the wait the start runs on its own.
-  EXPECT_EQ(second.Claim({QStringLiteral("/music/x.m3u")}), ClaimResult::Alone);
+  first->SetReceiver([&received](const QStringList& p) { received.append(p); });
+  first->Closing();
+  {
+    // The owner never ends here: after the wait the start gives up rather than run beside it.
+    CSingleInstance second(QStringLiteral("closing"), Connect("c2"), Quick(), Locks());
+    EXPECT_EQ(second.Claim({QStringLiteral("/music/x.m3u")}), ClaimResult::Blocked);
+    EXPECT_EQ(second.Mpris(), nullptr);
+  }
   desktop_test::Serve(100);
   EXPECT_TRUE(received.isEmpty());
+  // Its name given up, but the program not yet ended: still no start runs.
+  first->Release();
+  {
+    CSingleInstance third(QStringLiteral("closing"), Connect("c3"), Quick(), Locks());
+    EXPECT_EQ(third.Claim({}), ClaimResult::Blocked);
+  }
+  first.reset();
+  CSingleInstance fourth(QStringLiteral("closing"), Connect("c4"), Quick(), Locks());
+  EXPECT_EQ(fourth.Claim({}), ClaimResult::Primary);
 }
 
-// An owner that no longer answers (stopped, hung) gives way: it allowed replacement.
-TEST_F(SingleInstance, AnOwnerThatDoesNotAnswerGivesWay) {
+// The name of a connection that registered it the way the program does but holds no lock, so
+// is no program of the profile, is taken over by a start that has the lock.
+TEST_F(SingleInstance, ANameWithoutALockGivesWay) {
   qDBusRegisterMetaType<QList<QByteArray>>();
   QDBusConnection hung = Connect("hung");
   desktop_test::HungOwner owner;
@@ -115,14 +136,50 @@ TEST_F(SingleInstance, AnOwnerThatDoesNotAnswerGivesWay) {
                 .value(),
             QDBusConnectionInterface::ServiceRegistered);
 
-  CSingleInstance start(QStringLiteral("hung"), Connect("taker"), Quick());
-  QElapsedTimer clock;
-  clock.start();
+  CSingleInstance start(QStringLiteral("hung"), Connect("taker"), Quick(), Locks());
   EXPECT_EQ(start.Claim({QStringLiteral("/music/x.m3u")}), ClaimResult::Primary);
-  EXPECT_LT(clock.elapsed(), 2000);
   QDBusConnection observer = Connect("observer");
-  EXPECT_EQ(observer.interface()->serviceOwner(name).value(),
-            Connect("taker").baseService());
+  EXPECT_EQ(observer.interface()->serviceOwner(name).value(), Connect("taker").baseService());
+}
+
+// The profile's program is alive (it holds the lock) but does not answer, stopped or hung: the
+// start neither takes its name nor runs beside it. Once it has ended, the next start runs.
+TEST_F(SingleInstance, ALiveOwnerThatDoesNotAnswerBlocksTheStart) {
+  qDBusRegisterMetaType<QList<QByteArray>>();
+  CSingleInstance probe(QStringLiteral("stopped"), Connect("probe"), Quick(), Locks());
+  platform::CFileLock alive;
+  ASSERT_EQ(alive.TryLock(probe.LockPath()), platform::CFileLock::Result::Held);
+  QDBusConnection hung = Connect("hung");
+  desktop_test::HungOwner owner;
+  ASSERT_TRUE(
+      hung.registerObject(desktop::kInstanceObjectPath, &owner, QDBusConnection::ExportAllSlots));
+  const QString name = desktop::MprisBusName(QStringLiteral("stopped"));
+  ASSERT_EQ(hung.interface()
+                ->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                  QDBusConnectionInterface::AllowReplacement)
+                .value(),
+            QDBusConnectionInterface::ServiceRegistered);
+
+  CSingleInstance start(QStringLiteral("stopped"), Connect("start"), Quick(), Locks());
+  EXPECT_EQ(start.Claim({QStringLiteral("/music/x.m3u")}), ClaimResult::Blocked);
+  EXPECT_EQ(start.Mpris(), nullptr);
+  QDBusConnection observer = Connect("observer");
+  EXPECT_EQ(observer.interface()->serviceOwner(name).value(), hung.baseService());
+
+  alive.Unlock();
+  CSingleInstance next(QStringLiteral("stopped"), Connect("next"), Quick(), Locks());
+  EXPECT_EQ(next.Claim({}), ClaimResult::Primary);
+  EXPECT_EQ(observer.interface()->serviceOwner(name).value(), Connect("next").baseService());
+}
+
+// A program that holds the lock and has not taken its name (stopped before it did) gives no one
+// to hand over to: the start does not run either.
+TEST_F(SingleInstance, ALockWithoutANameBlocksTheStart) {
+  CSingleInstance probe(QStringLiteral("starting"), Connect("probe"), Quick(), Locks());
+  platform::CFileLock alive;
+  ASSERT_EQ(alive.TryLock(probe.LockPath()), platform::CFileLock::Result::Held);
+  CSingleInstance start(QStringLiteral("starting"), Connect("start"), Quick(), Locks());
+  EXPECT_EQ(start.Claim({}), ClaimResult::Blocked);
 }
 
 // Something else holds the name and will not give it up: the start runs without the bus.
@@ -131,17 +188,36 @@ TEST_F(SingleInstance, ANameThatIsNotGivenUpLeavesTheStartAlone) {
   const QString name = desktop::MprisBusName(QStringLiteral("taken"));
   ASSERT_EQ(other.interface()->registerService(name).value(),
             QDBusConnectionInterface::ServiceRegistered);
-  CSingleInstance start(QStringLiteral("taken"), Connect("late"), Quick());
+  CSingleInstance start(QStringLiteral("taken"), Connect("late"), Quick(), Locks());
   EXPECT_EQ(start.Claim({}), ClaimResult::Alone);
   EXPECT_EQ(start.Mpris(), nullptr);
 }
 
-TEST_F(SingleInstance, WithoutABusEveryStartRuns) {
+// Without a bus nothing can be handed over: the first start runs, a second of the same profile
+// does not while the first lives, another profile does.
+TEST_F(SingleInstance, WithoutABusOnlyTheFirstStartOfAProfileRuns) {
   QDBusConnection none = QDBusConnection::connectToBus(testing_support::NoSessionBus(), "none");
   ASSERT_FALSE(none.isConnected());
-  CSingleInstance start(QStringLiteral("nobus"), none, Quick());
-  EXPECT_EQ(start.Claim({QStringLiteral("/music/x.m3u")}), ClaimResult::Alone);
+  {
+    CSingleInstance first(QStringLiteral("nobus"), none, Quick(), Locks());
+    EXPECT_EQ(first.Claim({QStringLiteral("/music/x.m3u")}), ClaimResult::Alone);
+    CSingleInstance second(QStringLiteral("nobus"), none, Quick(), Locks());
+    EXPECT_EQ(second.Claim({QStringLiteral("/music/x.m3u")}), ClaimResult::Blocked);
+    CSingleInstance other(QStringLiteral("other"), none, Quick(), Locks());
+    EXPECT_EQ(other.Claim({}), ClaimResult::Alone);
+  }
+  CSingleInstance again(QStringLiteral("nobus"), none, Quick(), Locks());
+  EXPECT_EQ(again.Claim({}), ClaimResult::Alone);
   QDBusConnection::disconnectFromBus("none");
+}
+
+// Where no lock can be made (the data folder cannot be written) the bus name alone decides.
+TEST_F(SingleInstance, WithoutALockTheNameDecides) {
+  const QString nowhere = QStringLiteral("/proc/no-such-folder");
+  CSingleInstance first(QStringLiteral("nolock"), Connect("n1"), Quick(), nowhere);
+  ASSERT_EQ(first.Claim({}), ClaimResult::Primary);
+  CSingleInstance second(QStringLiteral("nolock"), Connect("n2"), Quick(), nowhere);
+  EXPECT_EQ(second.Claim({}), ClaimResult::HandedOff);
 }
 
 }  // namespace

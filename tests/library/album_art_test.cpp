@@ -1,6 +1,7 @@
 #include "library/album_art.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -186,9 +187,10 @@ class CountingReader : public platform::IPictureReader {
     if (beforeRead) beforeRead(path);
     return platform::PictureReader().ReadPicture(path, format, sizes);
   }
-  QImage ReadEmbeddedPicture(const QString& path, const platform::PictureSizes& sizes) override {
+  QImage ReadEmbeddedPicture(const QString& path, const platform::PictureSizes& sizes,
+                             QByteArray* bytes) override {
     reads << "tags of " + QFileInfo(path).fileName();
-    return platform::PictureReader().ReadEmbeddedPicture(path, sizes);
+    return platform::PictureReader().ReadEmbeddedPicture(path, sizes, bytes);
   }
   QStringList reads;
   std::function<void(const QString&)> beforeRead;
@@ -196,7 +198,7 @@ class CountingReader : public platform::IPictureReader {
 
 class AlbumArtTest : public testing::Test {
  protected:
-  AlbumArtTest() : art_(host_, view_, &reader_) {}
+  AlbumArtTest() : art_(host_, view_, &reader_) { art_.SetCacheFolder(dir_.file("cache")); }
 
   QString Picture(const QString& name, const QSize& size = {300, 200}) {
     const QImage quarters = Quarters(size);
@@ -393,12 +395,29 @@ TEST_F(AlbumArtTest, TheTracksOwnPictureComesAfterEveryCandidate) {
   EXPECT_TRUE(view_.visible);
   EXPECT_EQ(art_.ArtBitmap().size(), QSize(120, 60));
   EXPECT_EQ(view_.shownSize, QSize(392, 196));
-  // It is no picture file: MPRIS and the like get no path for it.
-  EXPECT_EQ(art_.ShownPicturePath(), QString());
+  // It is no picture file of its own: the desktop's controls get a copy of it, as the tags hold
+  // it, in the cache folder.
+  const QString copy = art_.ShownPicturePath();
+  EXPECT_TRUE(copy.startsWith(dir_.file("cache/")));
+  EXPECT_TRUE(copy.endsWith(".jpg"));
+  EXPECT_EQ(dir_.read(copy.mid(dir_.path().size() + 1)), embedded);
   Open(dir_.file("A/01.mp3"), dir_.file("A/a.m3u"));  // the same track again reads nothing
 
   Open(dir_.file("F/01.flac"), dir_.file("F/f.m3u"));
   EXPECT_EQ(art_.ArtBitmap().size(), QSize(40, 80));
+  EXPECT_TRUE(art_.ShownPicturePath().endsWith(".png"));
+  EXPECT_NE(art_.ShownPicturePath(), copy);
+  // The same picture in another track names the same copy, written once.
+  ASSERT_TRUE(WriteMp3WithPictures(dir_.file("F/02.mp3"), {{3, embedded}}));
+  const auto inode = [](const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto written = inode(copy);
+  Open(dir_.file("F/02.mp3"), dir_.file("F/f.m3u"));
+  EXPECT_EQ(art_.ShownPicturePath(), copy);
+  EXPECT_EQ(inode(copy), written);
+  EXPECT_EQ(QDir(dir_.file("cache")).entryList(QDir::Files).size(), 2);
 
   // A track with neither shows nothing.
   Open(dir_.file("A/02.mp3"), dir_.file("A/a.m3u"));
@@ -410,7 +429,7 @@ TEST_F(AlbumArtTest, TheTracksOwnPictureComesAfterEveryCandidate) {
   Open(dir_.file("A/01.mp3"), dir_.file("A/a.m3u"));
   EXPECT_EQ(art_.ShownPicturePath(), dir_.file("A/back.png"));
   EXPECT_EQ(reader_.reads, (QStringList{"tags of 01.mp3", "tags of 01.flac", "tags of 02.mp3",
-                                        "back.png"}));
+                                        "tags of 02.mp3", "back.png"}));
 }
 
 struct BrokenCase {

@@ -215,6 +215,33 @@ TEST_F(GroupListTest, PlainArrowsAreLeftToTheListBox) {
   EXPECT_EQ(groups_->GroupList, entries_);
 }
 
+// Every open adds to the group list and rebuilds its rows; a timer that picks from the group
+// needs its selected row the next day. Selected entries stay selected wherever they now stand,
+// also after rows were moved or deleted; entries no longer in the list take nothing with them.
+TEST_F(GroupListTest, RebuildingTheRowsKeepsTheSelectedEntriesSelected) {
+  SetSelectedRows(&groupLB_, {2, 3, 6});
+  keys_.Set(platform::Key::LeftAlt, true);
+  QTest::keyClick(&groupLB_, Qt::Key_Up, Qt::AltModifier);  // e0 e2 e3 e1 e4 e6 e5 e7 e8 e9
+  keys_.Set(platform::Key::LeftAlt, false);
+  SetSelectedRows(&groupLB_, {8});
+  QTest::keyClick(&groupLB_, Qt::Key_Delete);  // e8 gone
+  SetSelectedRows(&groupLB_, {2, 5});          // e3 and e6
+  groups_->AddToGroupList({"/new", "/g/e0"}, true);
+  groups_->ShowGroupList();
+  EXPECT_EQ(Rows(groupLB_).size(), 10);
+  EXPECT_EQ(SelectedRows(&groupLB_), (QList<int>{2, 5}));
+  EXPECT_EQ(groups_->GroupList.value(2), "/g/e3");
+  EXPECT_EQ(groups_->GroupList.value(5), "/g/e6");
+
+  // Replaced by a list in another order: the entries are found where they now are.
+  groups_->GroupList = {"/g/e6", "/other", "/g/e3"};
+  groups_->ShowGroupList();
+  EXPECT_EQ(SelectedRows(&groupLB_), (QList<int>{0, 2}));
+  groups_->GroupList = {"/other"};
+  groups_->ShowGroupList();
+  EXPECT_TRUE(SelectedRows(&groupLB_).isEmpty());
+}
+
 TEST_F(GroupListTest, DeleteRemovesTheSelectedEntriesWithTheirDropDownItems) {
   SetSelectedRows(&groupLB_, {1, 3, 9});
   QTest::keyClick(&groupLB_, Qt::Key_Delete);

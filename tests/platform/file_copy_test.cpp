@@ -41,6 +41,24 @@ TEST(FileCopy, ReplacesTheTargetWithAWholeCopy) {
   EXPECT_EQ(dir.read("cover.jpg"), big);
 }
 
+TEST(FileCopy, WritesNamesAsLongAsTheFileSystemHolds) {
+  TempDir dir;
+  const QString source = dir.write("cover.jpg", "picture");
+  // 248 to 255 bytes: the temporary name beside such a name must still fit.
+  QStringList expected{"cover.jpg"};
+  for (int extra = 2; extra <= 9; ++extra) {
+    const QString name = QString(82, QChar(0x6F22)) + QString(extra, QLatin1Char('a'));
+    ASSERT_EQ(name.toUtf8().size(), 246 + extra);
+    EXPECT_TRUE(platform::CopyFileReplacing(source, dir.file(name))) << 246 + extra;
+    EXPECT_EQ(dir.read(name), QByteArray("picture"));
+    EXPECT_TRUE(platform::WriteWholeFile(dir.file(name), QByteArray("text"))) << 246 + extra;
+    EXPECT_EQ(dir.read(name), QByteArray("text"));
+    expected << name;
+  }
+  expected.sort();
+  EXPECT_EQ(FileNames(dir.path()), expected);
+}
+
 struct FailedCopyCase {
   const char* label;
   const char* source;  // inside the folder; "fifo" and "folder" are made by the test

@@ -138,6 +138,91 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Large valid JPEGs as cameras and scanners make them: decoded at the scale the box needs and
+// kept within the largest box. A progressive 4800 × 4800 without chroma subsampling holds
+// 138 MB of coefficients while it is decoded; a baseline 20000 × 20000 is 400 megapixels at
+// its own size but only 6.25 at the 1/8 it is decoded at.
+TEST(LargeJpeg, CameraSizedPicturesAreShown) {
+  struct Case {
+    const char* label;
+    std::function<QByteArray()> make;
+    QSize want;
+    bool quarters;
+  };
+  const Case cases[] = {
+      {"progressive 4:4:4 4800 x 4800",
+       [] {
+         return JpegBytes(Quarters({4800, 4800}), JpegKind::ProgressiveFull, 50);
+       },
+       {600, 600},
+       true},
+      {"baseline 20000 x 20000", [] { return FlatGreyJpeg(20000, 20000); }, {600, 600}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QByteArray bytes = c.make();
+    const QImage image = platform::DecodePictureBytes(bytes, QSize(800, 600));
+    ASSERT_EQ(image.size(), c.want);
+    QString why;
+    if (c.quarters)
+      EXPECT_TRUE(HasQuarters(image, 24, &why)) << why.toStdString();
+    else
+      EXPECT_EQ(qGray(image.pixel(300, 300)), 128);
+  }
+}
+
+// The colours of the quarters of `image` in reading order, as indices into kQuarterColours
+// (-1 for a colour that is none of them).
+QList<int> QuarterOrder(const QImage& image) {
+  QList<int> order;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const QColor got = image.pixelColor(image.width() / 4 + (quarter % 2) * image.width() / 2,
+                                        image.height() / 4 + (quarter / 2) * image.height() / 2);
+    int found = -1;
+    for (int i = 0; i < 4; ++i) {
+      const QColor want = kQuarterColours[i];
+      if (std::abs(got.red() - want.red()) <= 40 && std::abs(got.green() - want.green()) <= 40 &&
+          std::abs(got.blue() - want.blue()) <= 40)
+        found = i;
+    }
+    order.append(found);
+  }
+  return order;
+}
+
+// A photo is shown the way its Exif orientation says, its size turned with it and still within
+// the box. Quarters are 0 red, 1 green, 2 blue, 3 white, stored in that order.
+TEST(JpegOrientation, ThePictureIsTurnedAsItsExifSays) {
+  const QList<QList<int>> seen = {
+      {},            // no orientation 0
+      {0, 1, 2, 3},  // 1: as stored
+      {1, 0, 3, 2},  // 2: mirrored left to right
+      {3, 2, 1, 0},  // 3: turned half round
+      {2, 3, 0, 1},  // 4: mirrored top to bottom
+      {0, 2, 1, 3},  // 5: the stored top row is the left column, read downwards
+      {2, 0, 3, 1},  // 6: turned a quarter clockwise
+      {3, 1, 2, 0},  // 7: the stored top row is the right column, read upwards
+      {1, 3, 0, 2},  // 8: turned a quarter anticlockwise
+  };
+  const QByteArray stored = JpegBytes(Quarters({160, 80}));
+  for (const bool bigEndian : {false, true}) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(
+          QString("orientation %1 %2").arg(orientation).arg(bigEndian ? "MM" : "II").toStdString());
+      const QByteArray bytes = WithExifOrientation(stored, orientation, bigEndian);
+      const QImage image = platform::DecodePictureBytes(bytes, QSize(40, 60));
+      EXPECT_EQ(image.size(), orientation >= 5 ? QSize(30, 60) : QSize(40, 20));
+      EXPECT_EQ(QuarterOrder(image), seen[orientation]);
+    }
+  }
+  // A large photo stored on its side is decoded at the scale its turned box needs.
+  const QImage turned =
+      platform::DecodePictureBytes(WithExifOrientation(JpegBytes(Quarters({1600, 800})), 6, false),
+                                   platform::PictureSizes(QSize(2000, 2000), QSize(100, 200)));
+  EXPECT_EQ(turned.size(), QSize(100, 200));
+  EXPECT_EQ(QuarterOrder(turned), seen[6]);
+}
+
 struct BadCase {
   const char* label;
   std::function<QByteArray()> make;

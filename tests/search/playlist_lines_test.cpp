@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <ostream>
 
+#include "platform/codepage.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,9 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"utf8 mark", "\xEF\xBB\xBF" + kLove.toUtf8() + "\r\nb.mp3", {kLove, "b.mp3"}},
         ReadCase{"utf16le mark", "\xFF\xFE" + Utf16(kLove + "\nb\r\n", false), {kLove, "b"}},
         ReadCase{"utf16be mark", "\xFE\xFF" + Utf16(kLove + "\rb", true), {kLove, "b"}},
-        // Without a mark the bytes are code page 932, even when they would be good UTF-8.
+        // Without a mark the bytes decide where only one of code page 932 and UTF-8 reads
+        // them; bytes both read, naming no file, are read in the fallback, code page 932.
         ReadCase{"cp932", "\x8B\xC8/a.mp3\n", {QStringLiteral("曲/a.mp3")}},
-        ReadCase{"utf8 without mark", "\xE6\x9B\xB2\n", {QStringLiteral("譖ｲ")}},
+        ReadCase{"utf8 without mark", "\xE6\xA1\x9C.mp3\n", {QStringLiteral("桜.mp3")}},
+        ReadCase{"either, naming no file",
+                 "\xE5\x90\x8D\xE5\x89\x8D\n",
+                 {platform::Cp932ToUtf16("\xE5\x90\x8D\xE5\x89\x8D")}},
+        ReadCase{"utf16 without mark", Utf16(kLove + "\r\nb", false), {kLove, "b"}},
         ReadCase{"mixed ends and blanks kept",
                  "a\r\n\r\n  b  \rc\n\nd\n",
                  {"a", "", "  b  ", "c", "", "d"}},
@@ -65,6 +71,29 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are no character become "?" or U+FFFD; the lines around them stay.
         ReadCase{"invalid cp932", "\x81\n\xFF\xFEok", {"?", "??ok"}},
         ReadCase{"invalid utf8", "\xEF\xBB\xBF\xC3\nok", {QString(QChar(0xFFFD)), "ok"}}));
+
+// Bytes that both encodings read: the reading under which the lines name files that exist is
+// taken, as for the album; the fallback names the encoding where they name none.
+TEST(PlaylistLines, BytesEitherEncodingReadsTakeTheReadingThatFindsTheFiles) {
+  testing_support::TempDir dir;
+  const QString song = QStringLiteral("名前.mp3");  // its UTF-8 passes the code page 932 test too
+  const QString playlist = dir.write("list.m3u", song.toUtf8() + "\n");
+  const auto read = [&](TextEncoding fallback) {
+    QStringList lines;
+    ForEachPlaylistLine(
+        playlist,
+        [&](QStringView line) {
+          lines.append(line.toString());
+          return true;
+        },
+        fallback);
+    return lines;
+  };
+  EXPECT_EQ(read(TextEncoding::kUtf8N), QStringList{song});
+  EXPECT_NE(read(TextEncoding::kShiftJis), QStringList{song});
+  dir.write(song, "x");
+  EXPECT_EQ(read(TextEncoding::kShiftJis), QStringList{song});
+}
 
 TEST(PlaylistLines, UnreadablePathsGiveNoLines) {
   testing_support::TempDir dir;

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "library/list_box.h"
+#include "platform/codepage.h"
 #include "search_fixture.h"
 
 namespace {
@@ -87,6 +88,73 @@ TEST(SearchPage, RowsAndTrackPathsOfEveryHit) {
   f.settings.DisplayLevel = 1;
   ASSERT_TRUE(f.Search("other"));
   EXPECT_EQ(f.Rows(), QStringList({"Lists/rock.m3u - other.mp3"}));
+}
+
+// Playlists of one album in every encoding a playlist comes in, UTF-8 without a mark among
+// them (as Linux tools write it): the search reads each as the album reader does, so each is
+// found by its text, each row names the real track, and a double-click on a row of the UTF-8
+// one plays that track. "名前" in UTF-8 also passes the Shift-JIS test: in a playlist of that
+// line alone the reading that names the album's files wins, as it does for the album.
+TEST(SearchPage, EveryPlaylistThatPlaysIsFoundByItsText) {
+  SearchFixture f;
+  const QString sakura = f.dir.write(QStringLiteral("Album/01 桜.mp3"), "x");
+  f.dir.write(QStringLiteral("Album/02 名前.mp3"), "x");
+  const QString lines = QStringLiteral("01 桜.mp3\n02 名前.mp3\n");
+  QByteArray utf16("\xFF\xFE");
+  for (const QChar c : lines) utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  const QStringList playlists = {
+      f.dir.write("Album/utf8.m3u", lines.toUtf8()),
+      f.dir.write("Album/utf8 mark.m3u", "\xEF\xBB\xBF" + lines.toUtf8()),
+      f.dir.write("Album/sjis.m3u", platform::Utf16ToCp932(lines)),
+      f.dir.write("Album/utf16.m3u", utf16),
+      f.dir.write("Album/name only.m3u", QStringLiteral("02 名前.mp3\n").toUtf8()),
+  };
+  f.Open(playlists);
+  const QStringList names = {"utf8.m3u", "utf8 mark.m3u", "sjis.m3u", "utf16.m3u"};
+  ASSERT_TRUE(f.Search(QStringLiteral("名前")));
+  QStringList rows;
+  for (const QString& name : names + QStringList{"name only.m3u"})
+    rows << name + QStringLiteral(" - 02 名前.mp3");
+  EXPECT_EQ(f.Rows(), rows);
+
+  ASSERT_TRUE(f.Search(QStringLiteral("桜")));
+  rows.clear();
+  for (const QString& name : names) rows << name + QStringLiteral(" - 01 桜.mp3");
+  EXPECT_EQ(f.Rows(), rows);
+  f.transport.calls.clear();
+  SetFocusedRow(&f.foundLB, 0);
+  f.page->FoundLBDblClick();
+  EXPECT_EQ(f.lists->FileIndex, 0);
+  EXPECT_EQ(f.lists->MusicList.value(f.lists->MusicIndex), sakura);
+  EXPECT_EQ(f.transport.calls.mid(f.transport.calls.size() - 2),
+            QStringList({"OpenCurrentTrack", "PlayFromStart"}));
+}
+
+// "H21" searched while the history begins with "h21": the history is left as it is, and the
+// box still shows what was typed, also once it has lost the keyboard to the search.
+TEST(SearchPage, TheTypedTextStaysWhenTheHistoryHoldsItInAnotherCase) {
+  SearchFixture f;
+  f.Open({f.dir.write("a.m3u", "h21 one.mp3\n")});
+  f.searchCB.setParent(&f.searchPage);
+  f.searchCB.addItems({"h21", "other"});
+  f.pages.show();
+  f.pages.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f.pages));
+  f.searchCB.setFocus();
+  f.searchCB.setEditText("H21");
+  QTest::keyClick(f.searchCB.lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(f.WaitForEnd());
+  EXPECT_EQ(f.Rows(), QStringList({"a.m3u - h21 one.mp3"}));
+  QStringList items;
+  for (int i = 0; i < f.searchCB.count(); ++i) items << f.searchCB.itemText(i);
+  EXPECT_EQ(items, QStringList({"h21", "other"}));
+  EXPECT_EQ(f.searchCB.currentText(), "H21");
+  // Leaving the box keeps it too.
+  f.searchButton.setParent(&f.searchPage);
+  f.searchButton.show();
+  f.searchButton.setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.searchCB.currentText(), "H21");
 }
 
 TEST(SearchPage, ButtonDoesNothingWithoutTextOrPlaylists) {

@@ -39,6 +39,7 @@ class FakeHost : public ISettingsHost {
   int fileListWidth = 241;
   int albumArtHeight = 271;
   QStringList history, groups, fileList, musicList;
+  QList<int> groupRows;  // the selected rows of the group list box
   int fileIndex = -1;
   int musicIndex = -1;
   std::map<QString, QStringList> playlists;  // the tracks LoadMusicList finds for an entry
@@ -66,6 +67,11 @@ class FakeHost : public ISettingsHost {
   void AddSearchHistory(const QString& t) override { history.append(t); }
   QStringList& GroupList() override { return groups; }
   void ShowGroupList() override { Add("ShowGroupList"); }
+  QList<int> SelectedGroupRows() const override { return groupRows; }
+  void SelectGroupRows(const QList<int>& rows) override {
+    groupRows = rows;
+    Add("SelectGroupRows");
+  }
   const QStringList& FileList() const override { return fileList; }
   int FileIndex() const override { return fileIndex; }
   void SetFileIndex(int i) override { fileIndex = i; }
@@ -383,7 +389,8 @@ TEST_F(SettingsFileTest, EverySettingComesBackAndSavesToTheSameBytes) {
   s.MediaLength = 200.5;
   host.position = 183.046;
   host.history = {"first", "二番目"};
-  host.groups = {"/Music", "/Live.m3u"};
+  host.groups = {"/Music", "/Live.m3u", "/Radio"};
+  host.groupRows = {0, 2};
   host.fileList = {Existing("a.m3u"), Existing("b.m3u")};
   host.fileIndex = 1;
   host.playlists[host.fileList[1]] = {"/t/b1.mp3", "/t/b2.mp3"};
@@ -413,6 +420,7 @@ TEST_F(SettingsFileTest, EverySettingComesBackAndSavesToTheSameBytes) {
   EXPECT_EQ(r.PlayPosition, 183.046);
   EXPECT_EQ(back.history, host.history);
   EXPECT_EQ(back.groups, host.groups);
+  EXPECT_EQ(back.groupRows, host.groupRows);
   EXPECT_EQ(back.fileList, host.fileList);
   EXPECT_EQ(back.fileIndex, 1);
   EXPECT_EQ(back.musicIndex, 1);
@@ -425,6 +433,21 @@ TEST_F(SettingsFileTest, EverySettingComesBackAndSavesToTheSameBytes) {
   back.position = 183.046;
   Save(back);
   EXPECT_EQ(IniBytes(), saved);
+}
+
+// A timer that picks from the group needs a selected row, the start-up run of the previous
+// timer too.
+TEST_F(SettingsFileTest, TheGroupSelectionComesBackBeforeTheTimersRun) {
+  WriteIni({"GroupList0=/a", "GroupList1=/b", "GroupList2=/c", "EnablePreviousTimer=True",
+            "SelectedGroupRows=2, 9,x,-1,2,0,"});
+  FakeHost host;
+  Load(host);
+  EXPECT_EQ(host.groupRows, (QList<int>{0, 2}));
+  const auto at = [&host](const std::string& entry) {
+    return std::find(host.log.begin(), host.log.end(), entry) - host.log.begin();
+  };
+  EXPECT_LT(at("ShowGroupList"), at("SelectGroupRows"));
+  EXPECT_LT(at("SelectGroupRows"), at("RunPreviousTimer"));
 }
 
 TEST_F(SettingsFileTest, ListsFollowTheOptionsInTheirOrder) {

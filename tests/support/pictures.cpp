@@ -84,7 +84,14 @@ QByteArray JpegBytes(const QImage& source, JpegKind kind, int quality) {
   }
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
-  if (kind == JpegKind::Progressive) jpeg_simple_progression(&info);
+  if (kind == JpegKind::ProgressiveFull) {
+    for (int c = 0; c < info.num_components; ++c) {
+      info.comp_info[c].h_samp_factor = 1;
+      info.comp_info[c].v_samp_factor = 1;
+    }
+  }
+  if (kind == JpegKind::Progressive || kind == JpegKind::ProgressiveFull)
+    jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(image.width()) * 4);
   while (info.next_scanline < info.image_height) {
@@ -221,6 +228,56 @@ QByteArray WithJpegSize(QByteArray jpeg, int width, int height) {
   return jpeg;
 }
 
+QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation, bool bigEndian) {
+  const auto u16 = [&](quint16 v) {
+    const char high = char(v >> 8);
+    const char low = char(v & 0xFF);
+    return bigEndian ? QByteArray().append(high).append(low)
+                     : QByteArray().append(low).append(high);
+  };
+  const auto u32 = [&](quint32 v) {
+    return bigEndian ? u16(quint16(v >> 16)) + u16(quint16(v))
+                     : u16(quint16(v)) + u16(quint16(v >> 16));
+  };
+  // The TIFF header, then IFD0 with a second entry before the orientation (as cameras write
+  // the make first) and no IFD after it.
+  QByteArray tiff = QByteArray(bigEndian ? "MM" : "II") + u16(42) + u32(8);
+  tiff += u16(2);
+  tiff += u16(0x010F) + u16(2) + u32(4) + QByteArray("Cam", 4);  // Make, ASCII
+  tiff += u16(0x0112) + u16(3) + u32(1) + u16(quint16(orientation)) + u16(0);
+  tiff += u32(0);
+  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+  const int length = int(payload.size()) + 2;
+  const QByteArray segment =
+      QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+  return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray FlatGreyJpeg(int width, int height) {
+  const auto u16 = [](int v) {
+    return QByteArray().append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
+  };
+  QByteArray j("\xFF\xD8", 2);
+  // One quantisation table of ones.
+  j += QByteArray("\xFF\xDB", 2) + u16(67) + char(0) + QByteArray(64, char(1));
+  // Baseline, 8 bits, one component without subsampling.
+  j += QByteArray("\xFF\xC0", 2) + u16(11) + char(8) + u16(height) + u16(width) + char(1) +
+       char(1) + char(0x11) + char(0);
+  // A DC table and an AC table of one code each, "0": no difference, and end of block.
+  QByteArray counts(16, char(0));
+  counts[0] = 1;
+  for (const char table : {char(0x00), char(0x10)})
+    j += QByteArray("\xFF\xC4", 2) + u16(2 + 1 + 16 + 1) + table + counts + char(0);
+  j += QByteArray("\xFF\xDA", 2) + u16(8) + char(1) + char(1) + char(0) + char(0) + char(63) +
+       char(0);
+  // Two bits a block; the last byte is padded with ones.
+  const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+  j += QByteArray(qsizetype(blocks / 4), char(0));
+  if (blocks % 4) j += char(0xFF >> (2 * (blocks % 4)));
+  j += QByteArray("\xFF\xD9", 2);
+  return j;
+}
+
 namespace {
 
 void PutBigEndian(QByteArray& bytes, qsizetype at, quint32 value) {
@@ -274,14 +331,20 @@ QByteArray Mp3Frames(int count) {
 }
 
 bool WriteMp3WithPictures(const QString& path, const QList<TagPicture>& pictures) {
+  return WriteMp3WithTags(path, pictures, QString(), 20);
+}
+
+bool WriteMp3WithTags(const QString& path, const QList<TagPicture>& pictures, const QString& artist,
+                      int frames) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(Mp3Frames()) < 0) return false;
+  if (!file.open(QIODevice::WriteOnly) || file.write(Mp3Frames(frames)) < 0) return false;
   file.close();
   const QByteArray name = QFile::encodeName(path);
   TagLib::MPEG::File mp3(name.constData(), false);
   if (!mp3.isValid()) return false;
   TagLib::ID3v2::Tag* tag = mp3.ID3v2Tag(true);
   tag->setTitle("test");
+  if (!artist.isEmpty()) tag->setArtist(TagLib::String(artist.toStdWString()));
   for (const TagPicture& p : pictures) {
     auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
     frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(p.Type));

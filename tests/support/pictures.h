@@ -21,7 +21,9 @@ inline const QColor kQuarterColours[4] = {QColor(255, 0, 0), QColor(0, 255, 0), 
 // channel); the reason in `why` when not.
 bool HasQuarters(const QImage& image, int tolerance, QString* why = nullptr);
 
-enum class JpegKind { Baseline, Progressive, Grey, Cmyk };
+// ProgressiveFull: progressive without chroma subsampling (4:4:4), as cameras and editors
+// write their best quality.
+enum class JpegKind { Baseline, Progressive, Grey, Cmyk, ProgressiveFull };
 QByteArray JpegBytes(const QImage& image, JpegKind kind = JpegKind::Baseline, int quality = 92);
 
 enum class PngKind { Rgb, Rgba, Palette, Grey, Rgb16, Interlaced };
@@ -31,6 +33,12 @@ QByteArray BmpBytes(const QImage& image);
 
 // `jpeg` with the picture size its frame header claims changed (the data stays as it is).
 QByteArray WithJpegSize(QByteArray jpeg, int width, int height);
+// `jpeg` with an Exif segment naming `orientation` (1 to 8) right after its start, its TIFF
+// numbers big-endian ("MM") or little-endian ("II").
+QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation, bool bigEndian);
+// A valid baseline grey JPEG of any size up to 65,535 × 65,535 whose every block is the same
+// mid grey, written directly (two bits a block), so that even a gigapixel one is made at once.
+QByteArray FlatGreyJpeg(int width, int height);
 // `png` with the size its IHDR chunk claims changed, the chunk's checksum made right again.
 QByteArray WithPngSize(QByteArray png, quint32 width, quint32 height);
 // `png` with the checksum of its chunk `type` ("IHDR", "IDAT") broken.
@@ -48,6 +56,9 @@ struct TagPicture {
 
 // Writes an MP3 (silent frames with an ID3v2 tag holding `pictures` in that order) to `path`.
 bool WriteMp3WithPictures(const QString& path, const QList<TagPicture>& pictures);
+// The same with `frames` frames (each 26 ms) and the tag naming `artist` too.
+bool WriteMp3WithTags(const QString& path, const QList<TagPicture>& pictures, const QString& artist,
+                      int frames);
 // Writes a FLAC file (a stream header and `pictures` as PICTURE blocks) to `path`.
 bool WriteFlacWithPictures(const QString& path, const QList<TagPicture>& pictures);
 

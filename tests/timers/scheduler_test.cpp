@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+#include <string>
+
 #include "library/qt_print.h"
 #include "support/temp_dir.h"
 #include "timers/timer_fakes.h"
@@ -19,7 +22,8 @@ struct DistanceCase {
   int day;   // the timer's Day bits
   int time;  // the timer's minute of the day
   int weekDay, hour, minute;
-  int until, since;
+  int until;  // to the next due minute after this one (-1: none)
+  int since;  // from the most recent due minute
 };
 
 TEST(Distances, FollowTheDayBitsAndTheMinute) {
@@ -27,8 +31,8 @@ TEST(Distances, FollowTheDayBitsAndTheMinute) {
       {"every day, a minute ahead", kTimerEveryDay, 450, 1, 7, 29, 1, 1439},
       {"every day, this minute: tomorrow", kTimerEveryDay, 450, 1, 7, 30, 1440, 0},
       {"every day, passed", kTimerEveryDay, 450, 1, 7, 31, 1439, 1},
-      {"weekday, this minute counts as today", kMon, 450, 1, 7, 30, 0, -1},
-      {"weekday, passed today and no other day", kMon, 450, 1, 7, 31, -1, 1},
+      {"weekday, this minute: next week", kMon, 450, 1, 7, 30, 7 * 1440, -1},
+      {"weekday, passed today and no other day", kMon, 450, 1, 7, 31, 7 * 1440 - 1, 1},
       {"weekday, passed, next day tomorrow", kMon | kTue, 450, 1, 7, 31, 1439, 1},
       {"weekday across the week's end", kSun, 60, 6, 23, 0, 120, 6 * 1440 + 1320},
       {"weekday, most recent was yesterday", kSun, 450, 1, 8, 0, 6 * 1440 - 30, 1470},
@@ -38,58 +42,47 @@ TEST(Distances, FollowTheDayBitsAndTheMinute) {
     CMusicTimer t;
     t.Day = c.day;
     t.Time = c.time;
-    EXPECT_EQ(MinutesUntilDue(t, c.weekDay, c.hour, c.minute), c.until) << c.what;
+    const qint64 now = CalendarMinute(At(c.weekDay, c.hour, c.minute));
+    const qint64 next = NextDueMinute(t, now, false);
+    EXPECT_EQ(next < 0 ? -1 : next - now, c.until) << c.what;
     EXPECT_EQ(MinutesSinceDue(t, c.weekDay, c.hour, c.minute), c.since) << c.what;
   }
 }
 
+TEST(Distances, TheMinuteItselfCountsWhenAskedAndTheSkippedRunNever) {
+  CMusicTimer t;
+  t.Day = kMon;
+  t.Time = 450;
+  const qint64 monday = CalendarMinute(At(1, 7, 30));
+  EXPECT_EQ(NextDueMinute(t, monday, true), monday);
+  EXPECT_EQ(NextDueMinute(t, monday, true, monday), monday + 7 * 1440);
+  EXPECT_EQ(NextDueMinute(t, monday - 30, false, monday), monday + 7 * 1440);
+}
+
 // ---- Arming and ticks ----
 
-TEST(ScheduleTimers, ArmsForTheDueMinuteOrWatches) {
+TEST(ScheduleTimers, RunsAtSecondOneOfTheNextDueMinute) {
   struct {
+    const char* what;
     QDateTime saved;
-    bool armed;
-    int interval;
+    QDateTime runs;
   } cases[] = {
-      // Saved in the due minute: next due tomorrow, watched, ticks in the middle of a minute.
-      {At(1, 7, 30, 40), false, 50000},
-      // Saved the minute before: armed for second 1 of the due minute.
-      {At(1, 7, 29, 40), true, 21000},
+      {"saved in the due minute: tomorrow", At(1, 7, 30, 40), At(2, 7, 30, 1)},
+      {"saved the minute before", At(1, 7, 29, 40), At(1, 7, 30, 1)},
+      {"saved hours before", At(1, 1, 12, 13), At(1, 7, 30, 1)},
   };
   for (const auto& c : cases) {
     SchedulerRig rig;
     rig.Add(EveryDayTimer("Wake", 7, 30));
     rig.clock.Set(c.saved);
     rig.scheduler.RefreshTimerList();
-    EXPECT_EQ(rig.Watched(), "Wake");
-    EXPECT_TRUE(rig.clockTimer.enabled);
-    EXPECT_EQ(rig.scheduler.MinuteArmed(), c.armed ? 1 : 0);
-    EXPECT_EQ(rig.clockTimer.interval, c.interval);
+    EXPECT_EQ(rig.Watched(), "Wake") << c.what;
+    EXPECT_TRUE(rig.clockTimer.enabled) << c.what;
+    rig.PassUntil(c.runs.addSecs(120));
+    EXPECT_EQ(rig.actions.openedAt, QList<QDateTime>{c.runs}) << c.what;
+    // Watched again, for the day after.
+    EXPECT_EQ(rig.Watched(), "Wake") << c.what;
   }
-}
-
-TEST(ClockTimerTimer, WatchesEachMinuteAndRunsAtSecondOneOfTheDueMinute) {
-  SchedulerRig rig;
-  rig.Add(EveryDayTimer("Wake", 7, 35));
-  rig.clock.Set(At(1, 7, 30, 20));
-  rig.scheduler.RefreshTimerList();
-  EXPECT_EQ(rig.clockTimer.interval, 70000);
-  rig.TickAt(At(1, 7, 31, 30));
-  EXPECT_EQ(rig.clockTimer.interval, 60000);
-  for (int minute : {32, 33}) {
-    rig.TickAt(At(1, 7, minute, 30));
-    EXPECT_EQ(rig.scheduler.MinuteArmed(), 0);
-    EXPECT_EQ(rig.clockTimer.interval, 60000);
-  }
-  rig.TickAt(At(1, 7, 34, 30));
-  EXPECT_EQ(rig.scheduler.MinuteArmed(), 1);
-  EXPECT_EQ(rig.clockTimer.interval, 31000);
-  EXPECT_TRUE(rig.actions.log.isEmpty());
-  rig.TickAt(At(1, 7, 35, 1));
-  EXPECT_EQ(rig.actions.Opened(), QStringList{"/Wake"});
-  // Watched again, for tomorrow.
-  EXPECT_EQ(rig.Watched(), "Wake");
-  EXPECT_EQ(rig.scheduler.MinuteArmed(), 0);
 }
 
 TEST(ClockTimerTimer, TwoTimersInOneMinuteRunTheEarlierOnly) {
@@ -118,7 +111,9 @@ TEST(ScheduleTimers, NeverChoosesADisabledTimer) {
   EXPECT_FALSE(rig.clockTimer.enabled);
 }
 
-TEST(ScheduleTimers, AWeekdayTimerDueThisMinuteIsWatchedNotRun) {
+// A weekday timer is not run in the minute it is saved in; it waits for its day next week and
+// holds no other timer back meanwhile.
+TEST(ScheduleTimers, AWeekdayTimerDueThisMinuteWaitsForNextWeekAndHoldsNoOtherBack) {
   SchedulerRig rig;
   CMusicTimer t = EveryDayTimer("Monday", 7, 30);
   t.Day = kMon;
@@ -126,10 +121,25 @@ TEST(ScheduleTimers, AWeekdayTimerDueThisMinuteIsWatchedNotRun) {
   rig.Add(EveryDayTimer("Later", 7, 40));
   rig.clock.Set(At(1, 7, 30, 5));
   rig.scheduler.RefreshTimerList();
+  rig.PassUntil(At(1, 7, 45));
+  EXPECT_EQ(rig.actions.Opened(), QStringList{"/Later"});
+  rig.PassUntil(At(8, 7, 35));
+  EXPECT_EQ(rig.actions.Opened(), (QStringList{"/Later", "/Later", "/Later", "/Later", "/Later",
+                                               "/Later", "/Later", "/Monday"}));
+  EXPECT_EQ(rig.actions.openedAt[7], At(8, 7, 30, 1));
+}
+
+// A timer whose only day is today, saved after its time, is due on that day next week.
+TEST(ScheduleTimers, AWeekdayTimerSavedAfterItsTimeRunsOnItsDayNextWeek) {
+  SchedulerRig rig;
+  CMusicTimer t = EveryDayTimer("Monday", 7, 30);
+  t.Day = kMon;
+  rig.Add(t);
+  rig.clock.Set(At(1, 8, 0));
+  rig.scheduler.RefreshTimerList();
   EXPECT_EQ(rig.Watched(), "Monday");
-  EXPECT_EQ(rig.scheduler.MinuteArmed(), 0);
-  rig.TickAt(At(1, 7, 31, 30));
-  EXPECT_TRUE(rig.actions.log.isEmpty());
+  rig.PassUntil(At(8, 7, 31));
+  EXPECT_EQ(rig.actions.openedAt, QList<QDateTime>{At(8, 7, 30, 1)});
 }
 
 // Runs the every-day timer at 07:30 on `days` days in a row.
@@ -297,6 +307,32 @@ TEST(RunTimer, TracksOpenedStraightIntoTheMusicListArePlayed) {
   }
 }
 
+// The open rebuilds the group list box, which drops its selection; a daily alarm that picks
+// from the group must find a selected row again the next day.
+TEST(RunTimer, TheChosenGroupEntryStaysSelectedForTheNextRun) {
+  testing_support::TempDir dir;
+  const QString folder = dir.path();
+  SchedulerRig rig;
+  rig.random = platform::FakeRandom({1, 2});
+  rig.actions.groups = {"/gone", folder};
+  rig.actions.groupSelected = true;
+  rig.actions.onOpen = [&rig](const QString&) {
+    // As an open of a group file does: the list is replaced, the selection gone.
+    rig.actions.groupSelected = false;
+    if (rig.actions.groups.size() == 2) rig.actions.groups.prepend("/new");
+  };
+  CMusicTimer t;
+  t.SelectFromGroup = true;
+  rig.scheduler.RunTimer(t);
+  EXPECT_EQ(rig.actions.log.mid(0, 3),
+            (QStringList{"group row 1", "open " + folder, "group row 2"}));
+  EXPECT_TRUE(rig.actions.groupSelected);
+  rig.actions.log.clear();
+  rig.scheduler.RunTimer(t);
+  EXPECT_EQ(rig.actions.log.mid(0, 3),
+            (QStringList{"group row 2", "open " + folder, "group row 2"}));
+}
+
 TEST(RunTimer, AGroupEntryThatIsGoneIsPassedOver) {
   SchedulerRig rig;
   rig.random = platform::FakeRandom({0});
@@ -364,6 +400,58 @@ TEST(ScheduleTimers, AnImmediateTimerWaitsWhilePlaybackRuns) {
   EXPECT_TRUE(fileOpened);
   EXPECT_TRUE(rig.timers.isEmpty());
   EXPECT_EQ(rig.box.count(), 0);
+}
+
+// ---- What a run changes is written at once ----
+
+TEST(Scheduler, ARunThatChangesTheListAsksForItToBeWritten) {
+  testing_support::TempDir dir;
+  struct {
+    const char* what;
+    int times;
+    bool group;
+    bool immediate;
+    int saves;
+  } cases[] = {
+      {"a one-shot alarm", 1, false, false, 1},
+      {"an alarm with runs left", 3, false, false, 1},
+      {"an endless alarm", 0, false, false, 0},
+      {"an endless alarm that picks a group row", 0, true, false, 1},
+      {"a one-shot immediate timer", 1, false, true, 1},
+  };
+  for (const auto& c : cases) {
+    SchedulerRig rig;
+    rig.actions.groups = {dir.path()};
+    rig.actions.groupSelected = true;
+    CMusicTimer t = EveryDayTimer("Wake", 7, 30);
+    t.Times = c.times;
+    t.SelectFromGroup = c.group;
+    t.ExecuteNow = c.immediate;
+    rig.Add(t);
+    rig.clock.Set(At(1, 7, 29, 10));
+    rig.scheduler.RefreshTimerList();
+    rig.PassUntil(At(1, 7, 31));
+    EXPECT_GE(rig.actions.Opened().size(), 1) << c.what;
+    EXPECT_EQ(rig.actions.saves, c.saves) << c.what;
+  }
+}
+
+TEST(Scheduler, AWaitingOneShotTimerAsksForTheWriteWhenItRuns) {
+  SchedulerRig rig;
+  CMusicTimer t = EveryDayTimer("Track", 7, 30);
+  t.PlayTiming = 1;
+  t.Times = 1;
+  rig.Add(t);
+  rig.actions.playing = true;
+  rig.clock.Set(At(1, 7, 29, 10));
+  rig.scheduler.RefreshTimerList();
+  rig.PassUntil(At(1, 7, 31));
+  EXPECT_EQ(rig.actions.saves, 0);
+  bool anyRan = false, fileOpened = false;
+  rig.scheduler.ProcessWaitingTimers(anyRan, fileOpened);
+  EXPECT_TRUE(anyRan);
+  EXPECT_TRUE(rig.timers.isEmpty());
+  EXPECT_EQ(rig.actions.saves, 1);
 }
 
 // ---- The list ----
@@ -443,35 +531,6 @@ TEST(Scheduler, HandEditedRecordsScheduleWithoutHarm) {
   EXPECT_EQ(rig.actions.log.count("play"), 1);
 }
 
-TEST(ClockTimerTimer, AClockPutBackOrForwardSkipsTheTickAndArmsTheNextOccurrence) {
-  struct {
-    const char* what;
-    QDateTime tick;
-    bool armedAgain;
-  } cases[] = {
-      {"put back an hour", At(1, 6, 30, 1), false},
-      {"forward past the minute (a resume after suspend)", At(1, 10, 0, 5), false},
-      {"back to the minute before", At(1, 7, 29, 2), true},
-  };
-  for (const auto& c : cases) {
-    SchedulerRig rig;
-    rig.Add(EveryDayTimer("Wake", 7, 30));
-    rig.clock.Set(At(1, 7, 29, 10));
-    rig.scheduler.RefreshTimerList();
-    ASSERT_EQ(rig.scheduler.MinuteArmed(), 1);
-    rig.TickAt(c.tick);
-    EXPECT_TRUE(rig.actions.log.isEmpty()) << c.what;
-    EXPECT_EQ(rig.Watched(), "Wake") << c.what;
-    EXPECT_TRUE(rig.clockTimer.enabled) << c.what;
-    EXPECT_EQ(rig.scheduler.MinuteArmed(), c.armedAgain ? 1 : 0) << c.what;
-    // The next occurrence still runs.
-    rig.clock.Set(At(2, 7, 29, 10));
-    rig.scheduler.ScheduleTimers();
-    rig.TickAt(At(2, 7, 30, 1));
-    EXPECT_EQ(rig.actions.Opened(), QStringList{"/Wake"}) << c.what;
-  }
-}
-
 TEST(RunTimer, ATimerThatDeletesItselfWhileItRunsEndsCleanly) {
   SchedulerRig rig;
   CMusicTimer t = EveryDayTimer("Self", 7, 30);
@@ -504,6 +563,175 @@ TEST(ScheduleTimers, AnEndlessImmediateTimerThatReloadsItselfRunsOncePerPass) {
   rig.scheduler.RefreshTimerList();
   EXPECT_EQ(rig.actions.Opened(), (QStringList{"/loop.qtf", "/More"}));
   EXPECT_EQ(rig.Names(), QStringList{"Loop"});
+}
+
+// ---- The wall clock moves under the timers ----
+//
+// The clock timer counts on the monotonic clock. The wall clock moves by itself when it is set
+// (by hand, by time synchronisation) and while the machine sleeps (the monotonic clock stands
+// still then). `told` says whether the program hears of it at once (the wake signal, the
+// kernel's notice that the clock was set) or only at the tick that was under way. Either way
+// every timer runs once, in its due minute, unless that minute has passed.
+
+struct MoveCase {
+  const char* what;
+  QDateTime to;
+  bool told;
+};
+
+std::string What(const MoveCase& c) {
+  return std::string(c.what) + (c.told ? ", told" : ", not told");
+}
+
+// The minute of the day a local time stands in.
+int MinuteOf(const QDateTime& t) { return t.time().hour() * 60 + t.time().minute(); }
+
+TEST(WallClock, AWakeBeforeOrInTheDueMinuteRunsTheAlarmInIt) {
+  struct {
+    MoveCase move;
+    QDateTime runs;  // invalid: at some second of the due minute
+  } cases[] = {
+      {{"awake ten seconds before", At(1, 10, 29, 50), true}, At(1, 10, 30, 1)},
+      {{"awake ten seconds before", At(1, 10, 29, 50), false}, At(1, 10, 30, 1)},
+      {{"awake a second before", At(1, 10, 29, 59), true}, At(1, 10, 30, 1)},
+      {{"awake a second before", At(1, 10, 29, 59), false}, {}},
+      {{"awake in the due minute", At(1, 10, 30, 20), true}, At(1, 10, 30, 20)},
+      {{"awake in the due minute", At(1, 10, 30, 20), false}, {}},
+  };
+  for (const auto& [c, runs] : cases) {
+    SchedulerRig rig;
+    rig.Add(EveryDayTimer("Alarm", 10, 30));
+    rig.clock.Set(At(1, 9, 0, 0));
+    rig.scheduler.RefreshTimerList();
+    rig.PassUntil(At(1, 10, 20, 0));  // then asleep
+    rig.MoveWallClock(c.to, c.told);
+    rig.PassUntil(At(1, 10, 45));
+    EXPECT_EQ(rig.actions.openedAt.size(), 1) << What(c);
+    if (rig.actions.openedAt.size() != 1) continue;
+    EXPECT_EQ(MinuteOf(rig.actions.openedAt[0]), 10 * 60 + 30) << What(c);
+    if (runs.isValid()) {
+      EXPECT_EQ(rig.actions.openedAt[0], runs) << What(c);
+    }
+    // And the next day as ever.
+    rig.PassUntil(At(2, 10, 45));
+    EXPECT_EQ(rig.actions.openedAt.value(1), At(2, 10, 30, 1)) << What(c);
+  }
+}
+
+TEST(WallClock, AMinuteSleptThroughIsNotMadeUp) {
+  for (bool told : {true, false}) {
+    SchedulerRig rig;
+    rig.Add(EveryDayTimer("Alarm", 10, 30));
+    rig.clock.Set(At(1, 9, 0, 0));
+    rig.scheduler.RefreshTimerList();
+    rig.PassUntil(At(1, 10, 20, 0));
+    rig.MoveWallClock(At(1, 10, 31, 0), told);
+    rig.PassUntil(At(2, 10, 45));
+    EXPECT_EQ(rig.actions.openedAt, QList<QDateTime>{At(2, 10, 30, 1)}) << told;
+  }
+}
+
+TEST(WallClock, PuttingTheClockForwardPastOneTimerKeepsTheNextOnes) {
+  const MoveCase cases[] = {
+      {"forward between the two", At(1, 10, 5, 0), true},
+      {"forward between the two", At(1, 10, 5, 0), false},
+      {"forward into the second one's minute", At(1, 10, 10, 20), true},
+      {"forward into the second one's minute", At(1, 10, 10, 20), false},
+  };
+  for (const MoveCase& c : cases) {
+    SchedulerRig rig;
+    rig.Add(EveryDayTimer("P", 10, 0));
+    rig.Add(EveryDayTimer("Q", 10, 10));
+    rig.Add(EveryDayTimer("R", 10, 20));
+    rig.clock.Set(At(1, 9, 50, 0));
+    rig.scheduler.RefreshTimerList();
+    rig.PassUntil(At(1, 9, 55, 10));
+    rig.MoveWallClock(c.to, c.told);
+    rig.PassUntil(At(1, 10, 30));
+    EXPECT_EQ(rig.actions.Opened(), (QStringList{"/Q", "/R"})) << What(c);
+    EXPECT_EQ(rig.actions.openedAt.size(), 2) << What(c);
+    if (rig.actions.openedAt.size() != 2) continue;
+    EXPECT_EQ(MinuteOf(rig.actions.openedAt[0]), 10 * 60 + 10) << What(c);
+    EXPECT_EQ(rig.actions.openedAt[1], At(1, 10, 20, 1)) << What(c);
+  }
+}
+
+TEST(WallClock, PuttingTheClockBackAcrossARunDoesNotRunItAgain) {
+  for (bool told : {true, false}) {
+    SchedulerRig rig;
+    rig.Add(EveryDayTimer("Eleven", 11, 0));
+    rig.clock.Set(At(1, 10, 50, 0));
+    rig.scheduler.RefreshTimerList();
+    rig.PassUntil(At(1, 11, 1, 30));
+    EXPECT_EQ(rig.actions.openedAt, QList<QDateTime>{At(1, 11, 0, 1)}) << told;
+    rig.MoveWallClock(At(1, 10, 58, 30), told);
+    rig.PassUntil(At(1, 11, 10));
+    EXPECT_EQ(rig.actions.openedAt.size(), 1) << told;
+    rig.PassUntil(At(2, 11, 10));
+    EXPECT_EQ(rig.actions.openedAt, (QList<QDateTime>{At(1, 11, 0, 1), At(2, 11, 0, 1)})) << told;
+  }
+}
+
+TEST(WallClock, ATimerThatHasNotRunYetRunsWhenTheClockComesToItsMinute) {
+  const MoveCase cases[] = {
+      {"put back an hour", At(1, 6, 30, 1), true},
+      {"put back an hour", At(1, 6, 30, 1), false},
+      {"put back to the minute before", At(1, 7, 29, 2), true},
+      {"put back to the minute before", At(1, 7, 29, 2), false},
+  };
+  for (const MoveCase& c : cases) {
+    SchedulerRig rig;
+    rig.Add(EveryDayTimer("Wake", 7, 30));
+    rig.clock.Set(At(1, 7, 29, 10));
+    rig.scheduler.RefreshTimerList();
+    rig.Pass(500);
+    rig.MoveWallClock(c.to, c.told);
+    rig.PassUntil(At(1, 7, 40));
+    EXPECT_EQ(rig.actions.openedAt, QList<QDateTime>{At(1, 7, 30, 1)}) << What(c);
+  }
+}
+
+// The autumn clock change repeats an hour of local time: a timer in it runs once that night.
+// The spring change skips an hour: a timer in it does not run that night, as a minute that
+// has passed is not made up.
+TEST(WallClock, ClockChangesOfSummerTime) {
+  const QTimeZone berlin("Europe/Berlin");
+  ASSERT_TRUE(berlin.isValid());
+  auto berlinTime = [&berlin](int month, int day, int hour, int minute, int second = 0) {
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute, second), berlin);
+  };
+  // 02:30:01 in summer time (+2 h), and again an hour later in standard time (+1 h).
+  const QDateTime autumnFirst =
+      QDateTime(QDate(2026, 10, 25), QTime(0, 30, 1), Qt::UTC).toTimeZone(berlin);
+  ASSERT_EQ(autumnFirst.time(), QTime(2, 30, 1));
+  const QDateTime autumnSecond = autumnFirst.addSecs(3600);
+  ASSERT_EQ(autumnSecond.time(), QTime(2, 30, 1));
+  struct {
+    const char* what;
+    QDateTime saved;
+    QDateTime until;
+    QList<QDateTime> runs;
+  } cases[] = {
+      {"autumn",
+       berlinTime(10, 25, 0, 0),
+       berlinTime(10, 26, 3, 0),
+       {autumnFirst, berlinTime(10, 26, 2, 30, 1)}},
+      // Saved in the repeated hour after its first 02:30: the second 02:30 is its only one
+      // that night.
+      {"autumn, saved between the two",
+       autumnFirst.addSecs(15 * 60),
+       berlinTime(10, 26, 3, 0),
+       {autumnSecond, berlinTime(10, 26, 2, 30, 1)}},
+      {"spring", berlinTime(3, 29, 0, 0), berlinTime(3, 30, 3, 0), {berlinTime(3, 30, 2, 30, 1)}},
+  };
+  for (const auto& c : cases) {
+    SchedulerRig rig;
+    rig.Add(EveryDayTimer("Night", 2, 30));
+    rig.clock.Set(c.saved);
+    rig.scheduler.RefreshTimerList();
+    rig.PassUntil(c.until);
+    EXPECT_EQ(rig.actions.openedAt, c.runs) << c.what;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ class FakePageHooks final : public ITimerPageHooks {
  public:
   void SaveSettings() override { ++saves; }
   void Beep() override { ++beeps; }
+  void ShowMessage(const QString& text) override { messages << text; }
   bool AskYesNo(const QString& text) override {
     questions << text;
     return answer;
@@ -49,7 +50,7 @@ class FakePageHooks final : public ITimerPageHooks {
 
   int saves = 0, beeps = 0;
   bool answer = true;
-  QStringList questions;
+  QStringList questions, messages;
   QString browsed;
   TimerList fileTimers;
 };
@@ -144,6 +145,35 @@ TEST(TimerPage, SavingUnderAnExistingNameInOtherCaseOverwritesAfterAsking) {
     EXPECT_EQ(rig.box.item(0)->text(), "Timer");
     EXPECT_EQ(rig.box.item(0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(rig.hooks.saves, 3);  // two saves and the check mark
+  }
+}
+
+// The list shows only what the ini file keeps: a record reads back without its blanks and
+// with spaces for control characters, and one without a name is not read back at all.
+TEST(TimerPage, SavingShowsTheNameAsItIsKeptAndRefusesNone) {
+  struct {
+    QString typed;
+    QString kept;  // empty: refused
+  } cases[] = {
+      {"", ""}, {"   ", ""}, {"\t \r\n", ""}, {"Wake\tUp", "Wake Up"}, {" Wake\nUp ", "Wake Up"},
+  };
+  for (const auto& c : cases) {
+    PageRig rig;
+    rig.Save(c.typed);
+    if (c.kept.isEmpty()) {
+      EXPECT_TRUE(rig.timers.isEmpty()) << c.typed.toStdString();
+      EXPECT_EQ(rig.box.count(), 0) << c.typed.toStdString();
+      EXPECT_EQ(rig.hooks.messages, QStringList{"タイマーの名前を入力してください"});
+      EXPECT_EQ(rig.hooks.saves, 0);
+      continue;
+    }
+    EXPECT_EQ(rig.c.TimerSettingNameEdit->text(), c.kept);
+    EXPECT_EQ(rig.Rows(), QStringList{c.kept});
+    ASSERT_EQ(rig.timers.size(), 1);
+    EXPECT_EQ(rig.timers[0].Name, c.kept);
+    CMusicTimer back;
+    ParseTimerRecord(back, FormatTimerRecord(rig.timers[0].Timer));
+    EXPECT_EQ(back.SettingName, c.kept);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTest>
+#include <memory>
 #include <ostream>
 
 #include "library/qt_print.h"
@@ -362,7 +363,7 @@ TEST_F(ExportRun, ALinkInTheTargetThatLeadsOutsideIsNotFollowed) {
   EXPECT_EQ(outside.read("secret.mp3"), QByteArray("keep me"));
   // The playlist copy could not be written; the tracks were skipped and are not counted.
   EXPECT_EQ(dialogs.totals,
-            QStringList{Totals(" MB", 1) + QStringLiteral("\n転送できなかったファイル数 : 1")});
+            QStringList{Totals(" MB", 0) + QStringLiteral("\n転送できなかったファイル数 : 1")});
 
   // A file at the target that is a link to a file outside is not written through either.
   dialogs.totals.clear();
@@ -385,7 +386,7 @@ TEST_F(ExportRun, AFolderThatCannotBeMadeCountsItsFilesAsNotTransferred) {
   out.write("Album", "in the way");
   Run({list}, out.path(), 1);
   EXPECT_EQ(FilesBelow(out.path()), QStringList{"Album"});
-  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 4) +
+  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 0) +
                                         QStringLiteral("\n転送できなかったファイル数 : 4")});
 }
 
@@ -399,7 +400,7 @@ TEST_F(ExportRun, AReadOnlyTargetReportsEveryFileAsNotTransferred) {
   music.write("Music/Album/02.mp3", "2");
   Run({list}, target, 1);
   EXPECT_TRUE(FilesBelow(target).isEmpty());
-  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 3) +
+  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 0) +
                                         QStringLiteral("\n転送できなかったファイル数 : 3")});
 }
 
@@ -419,6 +420,171 @@ TEST_F(ExportRun, ATargetWithoutRoomGetsNothingAndSaysSo) {
   form.Button()->click();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(enabled, QList<bool>{true});
+}
+
+// ---- Names on the target ----
+
+struct NameCase {
+  const char* characterSet;
+  QStringList files;   // below the target
+  QByteArray playlist;  // the copy's bytes
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.characterSet; }
+
+class TargetNames : public TransferRun, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(TargetNames, AreOnesThePlaylistCopyCanWrite) {
+  // A Korean name and an emoji have no Shift-JIS: the copy could only write "?" for them.
+  const QString list = music.write("Album/list.m3u",
+                                   "01 \xE6\xA1\x9C.mp3\n02 \xED\x95\x9C\xEA\xB5\xAD.mp3\n"
+                                   "03 \xF0\x9F\x8E\xB5\xE9\x9F\xB3\xE7\xAC\xA6.mp3\n");
+  music.write("Album/01 \xE6\xA1\x9C.mp3", "1");
+  music.write("Album/02 \xED\x95\x9C\xEA\xB5\xAD.mp3", "2");
+  music.write("Album/03 \xF0\x9F\x8E\xB5\xE9\x9F\xB3\xE7\xAC\xA6.mp3", "3");
+  characterSet = QString::fromUtf8(GetParam().characterSet);
+  Run({list}, out.path(), 1);
+  EXPECT_EQ(FilesBelow(out.path()), GetParam().files);
+  EXPECT_EQ(out.read("Album/list.m3u"), GetParam().playlist);
+  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 4)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TargetNames,
+    testing::Values(
+        NameCase{"Shift-JIS",
+                 {"Album/01 \xE6\xA1\x9C.mp3", "Album/02 __.mp3", "Album/03 _\xE9\x9F\xB3\xE7\xAC\xA6.mp3",
+                  "Album/list.m3u"},
+                 "01 \x8D\xF7.mp3\r\n02 __.mp3\r\n03 _\x89\xB9\x95\x84.mp3\r\n"},
+        NameCase{"UTF-8N",
+                 {"Album/01 \xE6\xA1\x9C.mp3", "Album/02 \xED\x95\x9C\xEA\xB5\xAD.mp3",
+                  "Album/03 \xF0\x9F\x8E\xB5\xE9\x9F\xB3\xE7\xAC\xA6.mp3", "Album/list.m3u"},
+                 "01 \xE6\xA1\x9C.mp3\r\n02 \xED\x95\x9C\xEA\xB5\xAD.mp3\r\n"
+                 "03 \xF0\x9F\x8E\xB5\xE9\x9F\xB3\xE7\xAC\xA6.mp3\r\n"}));
+
+TEST_F(ExportRun, TwoFilesThatWouldShareANameGetDistinctOnes) {
+  // At level 0 two albums' tracks and playlists meet in the target folder.
+  const QString a = music.write("A/list.m3u", "01.mp3\n\xED\x95\x9C.mp3\n");
+  music.write("A/01.mp3", "a1");
+  music.write("A/\xED\x95\x9C.mp3", "a-korean");
+  const QString b = music.write("B/list.m3u", "01.mp3\n\xEA\xB5\xAD.mp3\n");
+  music.write("B/01.mp3", "b1");
+  music.write("B/\xEA\xB5\xAD.mp3", "b-korean");
+  Run({a, b}, out.path(), 0);
+  EXPECT_EQ(FilesBelow(out.path()), (QStringList{"01 (2).mp3", "01.mp3", "_ (2).mp3", "_.mp3",
+                                                 "list (2).m3u", "list.m3u"}));
+  EXPECT_EQ(out.read("01.mp3"), QByteArray("a1"));
+  EXPECT_EQ(out.read("01 (2).mp3"), QByteArray("b1"));
+  EXPECT_EQ(out.read("_.mp3"), QByteArray("a-korean"));
+  EXPECT_EQ(out.read("_ (2).mp3"), QByteArray("b-korean"));
+  EXPECT_EQ(out.read("list.m3u"), QByteArray("01.mp3\r\n_.mp3\r\n"));
+  EXPECT_EQ(out.read("list (2).m3u"), QByteArray("01 (2).mp3\r\n_ (2).mp3\r\n"));
+  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 6)});
+}
+
+TEST_F(ExportRun, NamesAsLongAsTheFileSystemAllowsAreCopied) {
+  // 250 and 255 bytes: ext4 holds names of up to 255.
+  const QString names[] = {QString(82, QChar(0x6F22)) + QStringLiteral(".mp3"),
+                           QString(83, QChar(0x6F22)) + QStringLiteral("ab.mp3")};
+  QByteArray lines;
+  for (const QString& name : names) {
+    music.write("Album/" + name, name.toUtf8());
+    lines += name.toUtf8() + "\n";
+  }
+  ASSERT_EQ(names[0].toUtf8().size(), 250);
+  ASSERT_EQ(names[1].toUtf8().size(), 255);
+  const QString list = music.write("Album/list.m3u", lines);
+  Run({list}, out.path(), 1);
+  for (const QString& name : names) EXPECT_EQ(out.read("Album/" + name), name.toUtf8());
+  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 3)});
+}
+
+// ---- Totals after failures ----
+
+TEST_F(ExportRun, TheTotalsCountWhatIsOnTheTargetAndListWhatIsNot) {
+  // CD2's folder cannot be made on the target: a file stands in its place.
+  const QString list = music.write("Music/Album/list.m3u", "CD1\\01.mp3\nCD2\\02.mp3\n");
+  music.write("Music/Album/CD1/01.mp3", QByteArray(kSize, '1'));
+  music.write("Music/Album/CD2/02.mp3", QByteArray(kSize, '2'));
+  const QString other = music.write("Music/Other/list.m3u", "03.mp3\n");
+  music.write("Music/Other/03.mp3", QByteArray(kSize, '3'));
+  out.write("Album/CD2", "in the way");
+  out.write("Other", "in the way too");
+  Run({list, other}, out.path(), 1);
+  EXPECT_EQ(FilesBelow(out.path()),
+            (QStringList{"Album/CD1/01.mp3", "Album/CD2", "Album/list.m3u", "Other"}));
+  // The copy names only what is there.
+  EXPECT_EQ(out.read("Album/list.m3u"), QByteArray("CD1\\01.mp3\r\n"));
+  EXPECT_EQ(dialogs.totals, QStringList{Totals("1.5 MB", 2) +
+                                        QStringLiteral("\n転送できなかったファイル数 : 3")});
+  EXPECT_EQ(dialogs.failures,
+            (QStringList{music.file("Music/Album/CD2/02.mp3") + " : フォルダを作成できません",
+                         music.file("Music/Other/03.mp3") + " : フォルダを作成できません",
+                         other + " : フォルダを作成できません"}));
+}
+
+TEST_F(ExportRun, ATargetThatReportsNoSizeIsTried) {
+  // A tmpfs without a size limit reports 0 blocks, as FUSE file systems do.
+  const QString target = out.file("nosize");
+  QDir().mkpath(target);
+  ScopedTmpfs mount(target, "size=0");
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a file system here";
+  const QString list = music.write("Music/Album/list.m3u", "01.mp3\n");
+  music.write("Music/Album/01.mp3", QByteArray(kSize, 'x'));
+  Run({list}, target, 1);
+  EXPECT_EQ(FilesBelow(target), (QStringList{"Album/01.mp3", "Album/list.m3u"}));
+  EXPECT_EQ(dialogs.totals, QStringList{Totals("1.5 MB", 2)});
+}
+
+// ---- A FAT card ----
+
+class FatCard : public TransferRun {
+ protected:
+  void SetUp() override {
+    fat_ = std::make_unique<transfer_test::ScopedFatImage>(out.file("card.img"), card);
+    if (!fat_->mounted()) GTEST_SKIP() << "cannot mount a FAT image here (mkfs.vfat, fusefat)";
+  }
+  void TearDown() override { fat_.reset(); }
+  const QString card = out.file("card");
+  std::unique_ptr<transfer_test::ScopedFatImage> fat_;
+};
+
+TEST_F(FatCard, GetsNamesItCanHoldAndNoFileOverAnother) {
+  // This FAT file system takes no characters beyond ASCII; FAT itself refuses "?" and "*" and
+  // drops dots at the end; it ignores case.
+  const QString list = music.write(
+      "Best Of.../list.m3u",
+      "What?.mp3\nWhat*.mp3\nSong.mp3\nsong.mp3\n\xE6\xA1\x9C.mp3\n");
+  for (const char* name : {"What?.mp3", "What*.mp3", "Song.mp3", "song.mp3",
+                           "\xE6\xA1\x9C.mp3"})
+    music.write(QStringLiteral("Best Of.../") + QString::fromUtf8(name), name);
+  Run({list}, card, 1);
+  EXPECT_EQ(FilesBelow(card),
+            (QStringList{"Best Of___/Song.mp3", "Best Of___/What_ (2).mp3",
+                         "Best Of___/What_.mp3", "Best Of___/_.mp3", "Best Of___/list.m3u",
+                         "Best Of___/song (2).mp3"}));
+  EXPECT_EQ(out.read("card/Best Of___/What_.mp3"), QByteArray("What?.mp3"));
+  EXPECT_EQ(out.read("card/Best Of___/What_ (2).mp3"), QByteArray("What*.mp3"));
+  EXPECT_EQ(out.read("card/Best Of___/Song.mp3"), QByteArray("Song.mp3"));
+  EXPECT_EQ(out.read("card/Best Of___/song (2).mp3"), QByteArray("song.mp3"));
+  EXPECT_EQ(out.read("card/Best Of___/list.m3u"),
+            QByteArray("What_.mp3\r\nWhat_ (2).mp3\r\nSong.mp3\r\nsong (2).mp3\r\n_.mp3\r\n"));
+  EXPECT_EQ(dialogs.totals, QStringList{Totals(" MB", 6)});
+}
+
+TEST_F(FatCard, RefusesAFileLargerThanFatHoldsBeforeCopyingIt) {
+  const QString list = music.write("Album/list.m3u", "big.mp3\nsmall.mp3\n");
+  QFile big(music.file("Album/big.mp3"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(qint64{4} << 30));  // sparse: 4 GiB without the bytes
+  big.close();
+  music.write("Album/small.mp3", QByteArray(kSize, 's'));
+  Run({list}, card, 1);
+  EXPECT_EQ(FilesBelow(card), (QStringList{"Album/list.m3u", "Album/small.mp3"}));
+  EXPECT_EQ(out.read("card/Album/list.m3u"), QByteArray("small.mp3\r\n"));
+  EXPECT_EQ(dialogs.totals, QStringList{Totals("1.5 MB", 2) +
+                                        QStringLiteral("\n転送できなかったファイル数 : 1")});
+  EXPECT_EQ(dialogs.failures,
+            QStringList{music.file("Album/big.mp3") + " : 転送先のファイルシステムには大きすぎます"});
 }
 
 }  // namespace

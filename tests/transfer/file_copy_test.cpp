@@ -1,5 +1,6 @@
 // One file copied onto a target: whole or not at all under the target name.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,23 +94,30 @@ TEST(CopyFinisher, NamesEachCopyOnceItIsOnTheDeviceAndCountsTheRefused) {
       const QString name = QStringLiteral("%1.mp3").arg(i);
       const QString source = dir.write(name, QByteArray(1000 + i, static_cast<char>('a' + i)));
       PendingCopy pending;
-      ASSERT_EQ(CopyToTemporary(source, dir.file("out/" + name), {}, pending),
+      int error = 0;
+      ASSERT_EQ(CopyToTemporary(source, dir.file("out/" + name), {}, pending, error),
                 FileCopyResult::Copied);
       finisher.Submit(std::move(pending));
       expected.append(name);
     }
     PendingCopy list;
-    ASSERT_EQ(WriteToTemporary("01.mp3\r\n", dir.file("out/list.m3u"), list),
+    int error = 0;
+    ASSERT_EQ(WriteToTemporary("01.mp3\r\n", dir.file("out/list.m3u"), list, error),
               FileCopyResult::Copied);
     finisher.Submit(std::move(list));
     expected.append("list.m3u");
     // A copy whose name is taken by a folder cannot be named.
     QDir().mkpath(dir.file("out/taken.mp3/inside"));
     PendingCopy refused;
-    ASSERT_EQ(WriteToTemporary("x", dir.file("out/taken.mp3"), refused), FileCopyResult::Copied);
+    ASSERT_EQ(WriteToTemporary("x", dir.file("out/taken.mp3"), refused, error),
+              FileCopyResult::Copied);
+    refused.Id = 7;
     finisher.Submit(std::move(refused));
     finisher.Drain();
     EXPECT_EQ(finisher.Failures(), 1);
+    ASSERT_EQ(finisher.FailureList().size(), 1);
+    EXPECT_EQ(finisher.FailureList()[0].Id, 7);
+    EXPECT_EQ(finisher.FailureList()[0].Error, EISDIR);
   }
   QStringList files = FilesBelow(dir.file("out"));
   expected.sort();
@@ -118,6 +126,37 @@ TEST(CopyFinisher, NamesEachCopyOnceItIsOnTheDeviceAndCountsTheRefused) {
     EXPECT_EQ(dir.read(QStringLiteral("out/%1.mp3").arg(i)),
               QByteArray(1000 + i, static_cast<char>('a' + i)));
   EXPECT_EQ(dir.read("out/list.m3u"), QByteArray("01.mp3\r\n"));
+}
+
+TEST(FileCopy, NamesOfEveryLengthTheFileSystemHoldsAreWritten) {
+  testing_support::TempDir dir;
+  const QString source = dir.write("src.mp3", "music");
+  QDir().mkpath(dir.file("out"));
+  // 246 to 255 bytes: the longest names ext4 holds, in kanji of three bytes and ASCII.
+  QStringList expected;
+  for (int extra = 0; extra <= 9; ++extra) {
+    const QString name = QString(82, QChar(0x6F22)) + QString(extra, QLatin1Char('a'));
+    ASSERT_EQ(name.toUtf8().size(), 246 + extra);
+    EXPECT_EQ(CopyFileReplacing(source, dir.file("out/" + name)), FileCopyResult::Copied)
+        << name.toUtf8().size() << " bytes";
+    expected.append(name);
+  }
+  // A playlist copy of 255 bytes; one of 256 is refused by its name, and leaves nothing.
+  const QString longest = QString(83, QChar(0x6F22)) + QStringLiteral("ab.m3u");
+  const QString tooLong = longest + QStringLiteral("x");
+  for (const QString& name : {longest, tooLong}) {
+    PendingCopy pending;
+    int error = 0;
+    ASSERT_EQ(WriteToTemporary("list", dir.file("out/" + name), pending, error),
+              FileCopyResult::Copied);
+    EXPECT_EQ(CompleteCopy(pending, error), name == longest);
+    if (name == tooLong) {
+      EXPECT_EQ(error, ENAMETOOLONG);
+    }
+  }
+  expected.append(longest);
+  expected.sort();
+  EXPECT_EQ(FilesBelow(dir.file("out")), expected);
 }
 
 TEST(FileCopy, TellsTheSameFileThroughADifferentName) {

@@ -8,7 +8,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QThread>
 #include <functional>
@@ -27,11 +29,54 @@ class FakeExportDialogs final : public IExportDialogs {
     return onQuestion ? onQuestion() : answer;
   }
   void ShowTotals(QWidget*, const QString& text) override { totals.append(text); }
+  void ShowTotalsAndFailures(QWidget*, const QString& text,
+                             const QList<TransferFailure>& failed) override {
+    totals.append(text);
+    for (const TransferFailure& f : failed) failures.append(f.Path + " : " + f.Reason);
+  }
 
   bool answer = true;
   std::function<bool()> onQuestion;
   QStringList questions;
   QStringList totals;
+  QStringList failures;  // "path : reason" of every file the totals box listed
+};
+
+// A FAT file system in an image of its own, mounted over a folder through FUSE (fusefat) for
+// the life of the object, as a card reader's FAT card is on a machine without the kernel's
+// driver. Like such mounts it reports no size. Needs mkfs.vfat, fusefat and /dev/fuse; a test
+// checks mounted() and skips where they are missing.
+class ScopedFatImage {
+ public:
+  ScopedFatImage(const QString& image, const QString& at) : at_(at) {
+    QFile file(image);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64{40} << 20)) return;
+    file.close();
+    QDir().mkpath(at);
+    if (!Quietly(QStringLiteral("mkfs.vfat"), {QStringLiteral("-F"), QStringLiteral("32"), image}))
+      return;
+    mounted_ = Quietly(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"),
+                                                   image, at});
+  }
+  ~ScopedFatImage() {
+    if (mounted_) Quietly(QStringLiteral("fusermount"), {QStringLiteral("-u"), at_});
+  }
+  ScopedFatImage(const ScopedFatImage&) = delete;
+  ScopedFatImage& operator=(const ScopedFatImage&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  // Runs a program to its end without its output; true when it ran and succeeded.
+  static bool Quietly(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+  }
+  QString at_;
+  bool mounted_ = false;
 };
 
 // Every file below `folder`, as paths relative to it, sorted.

@@ -225,4 +225,102 @@ TEST_F(PlanTest, SpaceNeededCountsWholeBlocksAndWhatReplacedFilesFree) {
   EXPECT_EQ(TransferSpaceNeeded(lists, 4096, 1 << 20), 4 * 4096);
 }
 
+TEST_F(PlanTest, ACancelIsHonouredWithinAPlaylistOfManyLines) {
+  QByteArray lines;
+  for (int i = 0; i < 10000; ++i) lines += "#EXTINF:1,x\n01.mp3\n";
+  const QString list = Write("Album/list.m3u", lines);
+  Write("Album/01.mp3");
+  struct Progress : ITransferPlanProgress {
+    void PlanningEntry(int, const QString&) override {}
+    void PlaylistMissing(const QString&) override {}
+    void PlanningAccompanying() override { accompanying = true; }
+    // The user cancels once planning has begun.
+    bool StopPlanning() override { return ++asked > 1; }
+    int asked = 0;
+    bool accompanying = false;
+  } progress;
+  EXPECT_FALSE(PlanTransfer({list}, Options(1, false), lists, totals, &progress));
+  EXPECT_FALSE(progress.accompanying);
+  EXPECT_LT(lists.KeptLines.size(), 10000);
+}
+
+// Names made for a target through its rules, without a real target.
+class PlanNames : public PlanTest {
+ protected:
+  TransferOptions Rules(bool ignoresCase, bool fat, const QString& refused = QString()) {
+    TransferOptions o = Options(1, false);
+    o.Names.IgnoresCase = ignoresCase;
+    o.Names.FatNames = fat;
+    if (!refused.isEmpty())
+      o.Names.Takes = [this, refused](const QString& characters) {
+        ++tries;
+        for (QChar c : characters)
+          if (refused.contains(c)) return false;
+        return true;
+      };
+    return o;
+  }
+  QStringList Places() const {
+    QStringList places;
+    for (const QString& t : lists.Targets) places.append(t.mid(out.path().size() + 1));
+    return places;
+  }
+  int tries = 0;
+};
+
+TEST_F(PlanNames, ReplaceWhatTheTargetOrTheCopyCannotHoldAndKeepNamesApart) {
+  // é and 한 have no Shift-JIS; 桜 has, but the second target refuses it.
+  const QString list = Write(
+      "Album/list.m3u",
+      "CD1\\A.mp3\nCD1\\a.mp3\nCD1\\b?.mp3\nCD1\\b_.mp3\nCD1\\\xC3\xA9t\xC3\xA9.mp3\n"
+      "..\\up.mp3\nCD1\\\xED\x95\x9C.mp3\nCD1/\xE6\xA1\x9C.mp3\n");
+  for (const char* name : {"Album/CD1/A.mp3", "Album/CD1/a.mp3", "Album/CD1/b?.mp3",
+                           "Album/CD1/b_.mp3", "Album/CD1/\xC3\xA9t\xC3\xA9.mp3", "up.mp3",
+                           "Album/CD1/\xED\x95\x9C.mp3", "Album/CD1/\xE6\xA1\x9C.mp3"})
+    Write(name);
+  Write("Album/CD1/cover?.jpg");
+  const QString sakura = QString::fromUtf8("\xE6\xA1\x9C");
+
+  // A plain target: only what Shift-JIS cannot write changes.
+  ASSERT_TRUE(PlanTransfer({list}, Rules(false, false), lists, totals));
+  EXPECT_EQ(Places(), (QStringList{"Album/CD1/A.mp3", "Album/CD1/a.mp3", "Album/CD1/b?.mp3",
+                                   "Album/CD1/b_.mp3", "Album/CD1/_t_.mp3", "up.mp3",
+                                   "Album/CD1/_.mp3", "Album/CD1/" + sakura + ".mp3",
+                                   "Album/CD1/cover?.jpg"}));
+  ASSERT_EQ(lists.PlaylistCopies.size(), 1);
+  EXPECT_EQ(lists.PlaylistCopies[0].Lines,
+            (QStringList{"CD1\\A.mp3", "CD1\\a.mp3", "CD1\\b?.mp3", "CD1\\b_.mp3",
+                         "CD1\\_t_.mp3", "..\\up.mp3", "CD1\\_.mp3", "CD1/" + sakura + ".mp3"}));
+
+  // FAT's rules on a target that ignores case and refuses 桜: names apart, lines naming them.
+  ASSERT_TRUE(PlanTransfer({list}, Rules(true, true, sakura), lists, totals));
+  EXPECT_EQ(Places(), (QStringList{"Album/CD1/A.mp3", "Album/CD1/a (2).mp3", "Album/CD1/b_.mp3",
+                                   "Album/CD1/b_ (2).mp3", "Album/CD1/_t_.mp3", "up.mp3",
+                                   "Album/CD1/_.mp3", "Album/CD1/_ (2).mp3",
+                                   "Album/CD1/cover_.jpg"}));
+  EXPECT_EQ(lists.PlaylistCopies[0].Lines,
+            (QStringList{"CD1\\A.mp3", "CD1\\a (2).mp3", "CD1\\b_.mp3", "CD1\\b_ (2).mp3",
+                         "CD1\\_t_.mp3", "..\\up.mp3", "CD1\\_.mp3", "CD1/_ (2).mp3"}));
+  EXPECT_EQ(lists.PlaylistCopies[0].LineSources, (QList<qsizetype>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_GT(tries, 0);
+}
+
+TEST_F(PlanNames, ANumberedNameStillFitsTheLongestName) {
+  const QString name = QString(83, QChar(0x6F22)) + QStringLiteral("ab.mp3");  // 255 bytes
+  ASSERT_EQ(name.toUtf8().size(), 255);
+  // Two names that differ only in case, on a target that ignores case.
+  const QString upper = QString(83, QChar(0x6F22)) + QStringLiteral("AB.mp3");
+  const QString list = Write("Album2/list.m3u", (name + "\n" + upper + "\n").toUtf8());
+  Write("Album2/" + name);
+  Write("Album2/" + upper);
+  ASSERT_TRUE(PlanTransfer({list}, Rules(true, false), lists, totals));
+  const QStringList places = Places();
+  ASSERT_EQ(places.size(), 2);
+  EXPECT_EQ(places[0], "Album2/" + name);
+  const QString second = places[1].mid(7);
+  EXPECT_TRUE(second.endsWith(QStringLiteral(" (2).mp3"))) << second.toStdString();
+  EXPECT_LE(second.toUtf8().size(), 255);
+  EXPECT_TRUE(second.startsWith(QString(80, QChar(0x6F22))));
+}
+
 }  // namespace
