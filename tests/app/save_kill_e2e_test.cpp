@@ -74,7 +74,7 @@ class SaveKill : public testing::Test {
   // The hidden temporaries of a save in the profile's folder.
   QStringList Temporaries() const {
     return QDir(data_.file("quomm3u"))
-        .entryList({"." + kIniName + ".*"}, QDir::Files | QDir::Hidden | QDir::System);
+        .entryList({".quomm3u-*"}, QDir::Files | QDir::Hidden | QDir::System);
   }
 
   // Offscreen, without a session bus so that no start hands its paths to another, and with its

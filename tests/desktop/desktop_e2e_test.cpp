@@ -342,7 +342,7 @@ Refusal StartRefused(testing_support::CXDisplay& x, const QStringList& arguments
 // is still the profile's program and ends in order.
 TEST_F(DesktopEndToEnd, AStoppedFirstStartKeepsItsProfile) {
   if (!testing_support::HasXTools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  testing_support::CXDisplay x(190);
+  testing_support::CXDisplay x;
   ASSERT_TRUE(x.Ready());
   const QString album = Album("Stopped", {440}, 3);
   WriteIni();
@@ -377,7 +377,7 @@ TEST_F(DesktopEndToEnd, ProfilesRunSideBySide) {
 // says so and ends, one of another profile runs.
 TEST_F(DesktopEndToEnd, WithoutASessionBusOnlyOneProgramRunsPerProfile) {
   if (!testing_support::HasXTools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  testing_support::CXDisplay x(190);
+  testing_support::CXDisplay x;
   ASSERT_TRUE(x.Ready());
   const QString album = Album("NoBus", {440}, 3);
   WriteIni();

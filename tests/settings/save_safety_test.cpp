@@ -174,7 +174,7 @@ TEST_P(ListFileSafety, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
     // next kill must not meet it, so it goes, with a count of how often it happened.
     for (const QString& name : Leftovers(dir.path(), GetParam().file)) {
       ++temporaries;
-      ASSERT_TRUE(name.startsWith(QStringLiteral(".") + GetParam().file + "."))
+      ASSERT_TRUE(name.startsWith(QStringLiteral(".quomm3u-")))
           << name.toStdString();
       QFile::remove(dir.file(name));
     }
