@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QUuid>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -94,6 +96,62 @@ double LevelProbe::MaxPeakDb() {
 void LevelProbe::Reset() {
   MaxPeakDb();
   max_peak_db_ = -1000.0;
+}
+
+MonitorRecording::MonitorRecording(const char* source)
+    : file_(QDir::temp().filePath(QStringLiteral("quomm3u-monitor-%1.raw")
+                                      .arg(QUuid::createUuid().toString(QUuid::Id128)))) {
+  playback::EnsureGStreamer();
+  const QString description =
+      QStringLiteral(
+          "pulsesrc device=%1 ! audio/x-raw,format=S16LE,rate=%2,channels=1 ! "
+          "filesink location=\"%3\" sync=false buffer-mode=unbuffered")
+          .arg(QString::fromLatin1(source))
+          .arg(kRate)
+          .arg(file_);
+  pipeline_ = gst_parse_launch(description.toUtf8().constData(), nullptr);
+  if (pipeline_ != nullptr &&
+      gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
+  }
+}
+
+MonitorRecording::~MonitorRecording() {
+  Stop();
+  QFile::remove(file_);
+}
+
+bool MonitorRecording::Listening() { return QFile(file_).size() > 0; }
+
+void MonitorRecording::Stop() {
+  if (pipeline_ == nullptr) return;
+  // Going to NULL closes the file with everything written so far.
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  gst_object_unref(pipeline_);
+  pipeline_ = nullptr;
+  QFile file(file_);
+  if (file.open(QIODevice::ReadOnly)) samples_ = file.readAll();
+}
+
+double MonitorRecording::SoundMs(int level) const {
+  const auto* s = reinterpret_cast<const qint16*>(samples_.constData());
+  const qsizetype count = samples_.size() / 2;
+  constexpr int kWindow = kRate / 1000;
+  int windows = 0;
+  for (qsizetype i = 0; i + kWindow <= count; i += kWindow) {
+    int peak = 0;
+    for (qsizetype j = i; j < i + kWindow; ++j) peak = std::max(peak, std::abs(int(s[j])));
+    if (peak >= level) ++windows;
+  }
+  return windows;
+}
+
+int MonitorRecording::Peak() const {
+  const auto* s = reinterpret_cast<const qint16*>(samples_.constData());
+  int peak = 0;
+  for (qsizetype i = 0; i < samples_.size() / 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
+  return peak;
 }
 
 }  // namespace dshow_testing
