@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 #include <QThread>
 #include <algorithm>
@@ -101,20 +102,15 @@ void LevelProbe::Reset() {
 MonitorRecording::MonitorRecording(const char* source)
     : file_(QDir::temp().filePath(QStringLiteral("quomm3u-monitor-%1.raw")
                                       .arg(QUuid::createUuid().toString(QUuid::Id128)))) {
-  playback::EnsureGStreamer();
-  const QString description =
-      QStringLiteral(
-          "pulsesrc device=%1 ! audio/x-raw,format=S16LE,rate=%2,channels=1 ! "
-          "filesink location=\"%3\" sync=false buffer-mode=unbuffered")
-          .arg(QString::fromLatin1(source))
-          .arg(kRate)
-          .arg(file_);
-  pipeline_ = gst_parse_launch(description.toUtf8().constData(), nullptr);
-  if (pipeline_ != nullptr &&
-      gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    gst_object_unref(pipeline_);
-    pipeline_ = nullptr;
-  }
+  // A process of its own, so that recording never competes with the playback threads of the
+  // program under test for the same process's time.
+  parec_ = std::make_unique<QProcess>();
+  parec_->setStandardOutputFile(file_);
+  parec_->start(QStringLiteral("parec"),
+                {QStringLiteral("-d"), QString::fromLatin1(source), QStringLiteral("--raw"),
+                 QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate),
+                 QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
+  if (!parec_->waitForStarted(5000)) parec_.reset();
 }
 
 MonitorRecording::~MonitorRecording() {
@@ -125,11 +121,13 @@ MonitorRecording::~MonitorRecording() {
 bool MonitorRecording::Listening() { return QFile(file_).size() > 0; }
 
 void MonitorRecording::Stop() {
-  if (pipeline_ == nullptr) return;
-  // Going to NULL closes the file with everything written so far.
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
-  gst_object_unref(pipeline_);
-  pipeline_ = nullptr;
+  if (!parec_) return;
+  parec_->terminate();
+  if (!parec_->waitForFinished(5000)) {
+    parec_->kill();
+    parec_->waitForFinished(5000);
+  }
+  parec_.reset();
   QFile file(file_);
   if (file.open(QIODevice::ReadOnly)) samples_ = file.readAll();
 }

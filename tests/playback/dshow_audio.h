@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QProcess;
 
 namespace dshow_testing {
 
@@ -42,14 +45,14 @@ class LevelProbe {
   bool measured_ = false;
 };
 
-// Records a PulseAudio source (16-bit mono at 44.1 kHz) into memory while it runs, so that a
+// Records a PulseAudio source (16-bit mono at 44.1 kHz, through parec) while it runs, so that a
 // test can measure how long something was heard and how loud its parts were.
 class MonitorRecording {
  public:
   static constexpr int kRate = 44100;
   explicit MonitorRecording(const char* source);
   ~MonitorRecording();
-  bool Started() const { return pipeline_ != nullptr; }
+  bool Started() const { return parec_ != nullptr; }
   // Whether samples have arrived yet.
   bool Listening();
   // Ends the recording and takes what was recorded.
@@ -60,7 +63,7 @@ class MonitorRecording {
   int Peak() const;
 
  private:
-  GstElement* pipeline_ = nullptr;
+  std::unique_ptr<QProcess> parec_;
   QString file_;
   QByteArray samples_;
 };
