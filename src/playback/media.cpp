@@ -273,8 +273,8 @@ bool CMedia::Stop() {
 
 bool CMedia::Pause() {
   if (pipeline_ == nullptr) return false;
-  // Not muted first: what the sink holds at the pause is played on when it resumes, and
-  // sound muted on its way there would be heard as a gap.
+  // Not muted first: the stream stops where it stands, and the resume goes on from the place
+  // it reports then; sound muted on its way out would be missing from what was heard.
   if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
     return false;
   }
