@@ -241,12 +241,12 @@ if ! QT_QPA_PLATFORM=offscreen "$gaps" "$build/bin" --places "$place_runs" \
 fi
 ((${#hogs[@]})) && kill "${hogs[@]}" 2>/dev/null
 hogs=()
-grep -v '^place\.[a-z0-9]* *[0-9]' "$work/places.txt" | sed 's/^/  /'
+grep -Ev '^place\.[a-z0-9]+ +[0-9]' "$work/places.txt" | sed 's/^/  /'
 awk '($2 ~ /^[0-9]+$/ || $2 == "ref") && $3 ~ /^[0-9]+$/ && $3 > 1.5 * $4 { loud++ }
   $2 ~ /^[0-9]+$/ && $5 ~ /^-?[0-9]+$/ { runs++; if ($5 < -50 || $5 > 50) off++ }
   / nothing heard/ { silent++ }
   END { printf "  runs: %d; louder start: %d; place off by more than 50 ms: %d; nothing heard: %d\n",
-          runs, loud, off, silent; exit !(loud || off || silent || !runs) }' "$work/places.txt" || {
+          runs, loud, off, silent; exit !(loud || off || silent || !runs) }' "$work/places.txt" && {
   echo "  FAIL: a track started louder than its volume or a resume did not keep its place"
   failed=1
 }
