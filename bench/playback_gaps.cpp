@@ -6,11 +6,12 @@
 //   bench_playback_gaps FOLDER_WITH_libvbmp3.so FILE...
 //   bench_playback_gaps FOLDER_WITH_libvbmp3.so --places RUNS SHORT_FILE...
 //
-// The second form plays each short file (a steady tone of a few seconds) RUNS times from its
-// start at Volume=1000, pauses it for 0.5 s in its middle and lets it play to its end. Printed
-// per run: the loudest sample of the first 100 ms heard against the loudest of the rest of the
+// The second form plays each short file (a steady tone of a few seconds) twice through, then
+// RUNS times from its start at Volume=1000 with a pause of 0.5 s in its middle. Printed per
+// run: the loudest sample of the first 100 ms heard against the loudest of the rest of the
 // track (a track start at full volume shows as a ratio far above 1), and how much more or less
-// of the track was heard than its length (a resume that skips shows as a negative figure).
+// of the track was heard than in the better of the two plays without a pause (a resume that
+// skips shows as a negative figure, one that repeats as a positive one).
 //
 // For each file: plays it, pauses for 0.5 s, resumes, clicks the bar twice, then pauses, stops
 // and plays it from the start. The sink's
@@ -214,10 +215,11 @@ int MeasurePlaces(QApplication& app, CVBMP3& mp3, int runs, int argc, char** arg
     RunFor(300);
     std::vector<double> places;
     std::vector<double> ratios;
-    // Run 0 plays the track through without a pause: what it lets hear is the reference (an
-    // MP3 file's length also counts the encoder's silent delay and padding).
+    // Runs −1 and 0 play the track through without a pause: the more they let hear is the
+    // reference (an MP3 file's length also counts the encoder's silent delay and padding, and
+    // the first stream a process opens may lose its start on a busy machine).
     double reference = -1.0;
-    for (int run = 0; run <= runs; ++run) {
+    for (int run = -1; run <= runs; ++run) {
       const double playAt = clock.nsecsElapsed() / 1e6;
       if (!transport.PlayTrack(0.0) || player.UnitsPerSecond() <= 0.0) {
         std::fprintf(stderr, "%s did not play\n", argv[f]);
@@ -236,7 +238,7 @@ int MeasurePlaces(QApplication& app, CVBMP3& mp3, int runs, int argc, char** arg
         transport.PlayPauseSBClick();
       }
       RunFor(static_cast<int>(lengthMs / 2) + 1500);
-      if (run == 0) RunFor(static_cast<int>(lengthMs / 2));
+      if (run <= 0) RunFor(static_cast<int>(lengthMs / 2));
       const double endAt = clock.nsecsElapsed() / 1e6;
       transport.StopSBClick();
       player.PlayerClose();
@@ -254,8 +256,8 @@ int MeasurePlaces(QApplication& app, CVBMP3& mp3, int runs, int argc, char** arg
       // end counts for what it is.
       const int level = std::max(kHeardFrom, restPeak / 4);
       const double heard = monitor.SoundMs(playAt, endAt, level);
-      if (run == 0) {
-        reference = heard;
+      if (run <= 0) {
+        reference = std::max(reference, heard);
         std::printf("%-12s %4s %14d %14d %12s   (heard %.0f ms of %.0f)\n", name.constData(),
                     "ref", startPeak, restPeak, "-", heard, lengthMs);
         continue;
