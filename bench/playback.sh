@@ -17,6 +17,12 @@
 #   (bench_playback_gaps, without the window), the time from a resume after a pause to the first
 #   sound and the longest silence after a click on the position bar, for MP3 and FLAC (fails
 #   above 50 ms), and the time from a play after pause and stop to the first sound (shown only).
+# - Place and start volume: through the same transport, a track of 3 s played 20 times per backend
+#   at Volume=1000 while two CPU hogs keep both cores busy (as on a loaded CI machine): the
+#   loudest sample of the first 100 ms against the rest of the track (fails above 1.5: the start
+#   was louder than the volume) and how much of the track was heard with a pause of 0.5 s in its
+#   middle against the better of two plays without the pause (fails when a run lost or repeated
+#   more than 50 ms).
 #
 #   bench/playback.sh [BUILD_DIR]     (default: build; quomm3u and libvbmp3.so must be built there)
 #   SECONDS_MEASURED=20               length of each CPU measurement
