@@ -17,9 +17,16 @@
 #   (bench_playback_gaps, without the window), the time from a resume after a pause to the first
 #   sound and the longest silence after a click on the position bar, for MP3 and FLAC (fails
 #   above 50 ms), and the time from a play after pause and stop to the first sound (shown only).
+# - Place and start volume: through the same transport, a track of 3 s played 20 times per backend
+#   at Volume=1000 while two CPU hogs keep both cores busy (as on a loaded CI machine): the
+#   loudest sample of the first 100 ms against the rest of the track (fails above 1.5: the start
+#   was louder than the volume) and how much of the track was heard with a pause of 0.5 s in its
+#   middle against the better of two plays without the pause (fails when a run lost or repeated
+#   more than 50 ms).
 #
 #   bench/playback.sh [BUILD_DIR]     (default: build; quomm3u and libvbmp3.so must be built there)
 #   SECONDS_MEASURED=20               length of each CPU measurement
+#   PLACE_RUNS=20 HOGS=2              runs per backend and CPU hogs of the place measurement
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,8 +50,10 @@ gap_limit_ms=150
 resume_limit_ms=50
 work=$(mktemp -d /tmp/quomm3u-bench-playback.XXXXXX)
 xvfb_pid=
+hogs=()
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  ((${#hogs[@]})) && kill "${hogs[@]}" 2>/dev/null
   rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -86,6 +95,8 @@ tone "$work/music/a.mp3" 2 440 lamemp3enc target=bitrate bitrate=192
 tone "$work/music/b.mp3" 2 880 lamemp3enc target=bitrate bitrate=192
 tone "$work/music/a.flac" 2 440 flacenc
 tone "$work/music/b.flac" 2 880 flacenc
+tone "$work/music/place.mp3" 3 440 lamemp3enc target=bitrate bitrate=192
+tone "$work/music/place.flac" 3 440 flacenc
 
 ticks=$(getconf CLK_TCK)
 # cpu_ticks PID: user plus system time of the process so far, in clock ticks.
@@ -217,6 +228,32 @@ sed 's/^/  /' "$work/gaps.txt"
 awk -v l="$resume_limit_ms" 'NR > 1 && ($2 < 0 || $2 > l || $3 > l || $4 > l) { bad = 1 }
   END { exit !bad }' "$work/gaps.txt" && {
   echo "  FAIL: a resume or a click left more than $resume_limit_ms ms of silence"
+  failed=1
+}
+
+place_runs=${PLACE_RUNS:-20}
+hog_count=${HOGS:-2}
+echo
+echo "Start volume and the place kept by a pause, $place_runs runs per file, $hog_count CPU hogs" \
+  "(load before: $(cut -d' ' -f1-3 /proc/loadavg))"
+for _ in $(seq "$hog_count"); do
+  (while :; do :; done) &
+  hogs+=($!)
+done
+if ! QT_QPA_PLATFORM=offscreen "$gaps" "$build/bin" --places "$place_runs" \
+  "$work/music/place.mp3" "$work/music/place.flac" >"$work/places.txt"; then
+  echo "  FAIL: bench_playback_gaps did not play"
+  failed=1
+fi
+((${#hogs[@]})) && kill "${hogs[@]}" 2>/dev/null
+hogs=()
+grep -Ev '^place\.[a-z0-9]+ +[0-9]' "$work/places.txt" | sed 's/^/  /'
+awk '($2 ~ /^[0-9]+$/ || $2 == "ref") && $3 ~ /^[0-9]+$/ && $3 > 1.5 * $4 { loud++ }
+  $2 ~ /^[0-9]+$/ && $5 ~ /^-?[0-9]+$/ { runs++; if ($5 < -50 || $5 > 50) off++ }
+  / nothing heard/ { silent++ }
+  END { printf "  runs: %d; louder start: %d; place off by more than 50 ms: %d; nothing heard: %d\n",
+          runs, loud, off, silent; exit !(loud || off || silent || !runs) }' "$work/places.txt" && {
+  echo "  FAIL: a track started louder than its volume or a resume did not keep its place"
   failed=1
 }
 exit $failed

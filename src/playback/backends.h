@@ -48,6 +48,8 @@ class IMedia {
   virtual QString FileName() const = 0;
   // Moves the running media to the backend's current device, keeping position and volume.
   virtual bool SwitchRenderer() = 0;
+  // Whether the media plays on the default output because its chosen device has gone.
+  virtual bool OnDefaultOutput() const { return false; }
   // Takes the next pending event of the media, without waiting. False when there is none.
   // `complete` is true for the end of the stream.
   virtual bool NextEvent(bool& complete) = 0;
@@ -70,6 +72,9 @@ class IDShowBackend {
   // The output device names: "Default DirectSound Device", "Default WaveOut Device", then the
   // sound server's devices; "なし" alone when there is nothing.
   virtual bool EnumerateDevices(QStringList& names) = 0;
+  // The volume (0 to 10000 scale) that new media start at, so that a file is heard at it from
+  // its first sample.
+  virtual void SetStartVolume(int volume) { static_cast<void>(volume); }
   virtual bool SetDevice(const QString& name) = 0;
   virtual QString DeviceName() const = 0;
 };

@@ -42,6 +42,11 @@ class CDShow : public IDShowBackend {
   int MediaCount() const { return static_cast<int>(media_.size()); }
   QObject* Owner() const { return owner_; }
 
+  // The volume (0 to 10000) a new media prerolls at: the one last given here or asked of any
+  // media, since the program plays every track at its one volume. Full volume before any.
+  void SetStartVolume(int volume) override { startVolume_ = volume; }
+  int StartVolume() const { return startVolume_; }
+
   // Announces pending events of the media with this serial; safe from any thread.
   void Announce(std::uint64_t serial) const;
 
@@ -54,4 +59,5 @@ class CDShow : public IDShowBackend {
   std::unique_ptr<Relay> relay_;
   std::vector<std::unique_ptr<CMedia>> media_;
   std::uint64_t nextSerial_ = 1;
+  int startVolume_ = 10000;
 };

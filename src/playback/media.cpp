@@ -76,7 +76,11 @@ gint64 DurationFromParser(GstElement* pipeline, qint64 fileSize) {
 }  // namespace
 
 CMedia::CMedia(CDShow* backend, const QString& fileName, const QString& alias, std::uint64_t serial)
-    : backend_(backend), fileName_(fileName), alias_(alias), serial_(serial) {}
+    : backend_(backend),
+      fileName_(fileName),
+      alias_(alias),
+      serial_(serial),
+      volume_setting_(backend->StartVolume()) {}
 
 CMedia::~CMedia() {
   Teardown();
@@ -87,6 +91,7 @@ bool CMedia::BuildGraph() {
   Teardown();
   ready_ = false;
   streamRan_ = false;
+  pausedAt_ = -1;
   length_ = 0.0;
   last_position_ = 0.0;
   ended_ = false;
@@ -98,9 +103,19 @@ bool CMedia::BuildGraph() {
     error_ = false;
   }
   noRenderer_ = false;
+  onDefaultOutput_ = false;
   if (!playback::EnsureGStreamer()) return false;
 
-  GstElement* sink = playback::CreateAudioRenderer(backend_->DeviceName());
+  const QString device = backend_->DeviceName();
+  GstElement* sink = playback::CreateAudioRenderer(device);
+  if (sink == nullptr && device != playback::kNoDevice &&
+      device != QLatin1String(playback::kDefaultDirectSoundDevice)) {
+    // The chosen device has gone (unplugged): the track plays on the default output, as the
+    // program starts on it when a saved device is missing. The choice itself stays, and the
+    // next build goes back to the device once it is there again.
+    sink = playback::CreateAudioRenderer(QString::fromLatin1(playback::kDefaultDirectSoundDevice));
+    onDefaultOutput_ = sink != nullptr;
+  }
   if (sink == nullptr) {
     noRenderer_ = true;
     return false;
@@ -137,7 +152,10 @@ bool CMedia::BuildGraph() {
   gst_bus_set_sync_handler(bus, reinterpret_cast<GstBusSyncHandler>(&CMedia::OnBusMessage), this,
                            nullptr);
   gst_object_unref(bus);
-  ApplyGain(1.0);
+  // The first buffer passes the volume element during the preroll, long before the stream runs:
+  // it must already be at the media's volume, or the start is heard at full level.
+  ApplyGain(GainFor(volume_setting_));
+  prerollGain_ = OutputGain();
 
   if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
       !WaitSettled(kPrerollTimeoutMs)) {
@@ -170,11 +188,21 @@ bool CMedia::Play() {
     if (resumeAt > 0.0) SetPosition(resumeAt);
   }
   if (failed_) return false;
-  if (!streamRan_ && std::chrono::steady_clock::now() - preparedAt_ > kStaleStream) {
+  if (streamRan_ && pausedAt_ >= 0) {
+    // A resume goes on on a new sink stream from the place where the paused one stopped
+    // sounding. The paused stream itself, set running again, loses its clock now and then on a
+    // busy machine: it throws away what it holds as late, or stands at a place it never
+    // played, and either is heard as a skip.
+    const gint64 at = pausedAt_;
+    if (!Reprepare() || (at > 0 && !SeekPaused(at))) return false;
+  } else if (!streamRan_ && std::chrono::steady_clock::now() - preparedAt_ > kStaleStream) {
     // A new sink stream that has stood prerolled for a while takes about 0.3 s to sound once
     // it runs; one prerolled just now starts at once. So it is made again at its place.
     gint64 at = 0;
     if (!QueryPosition(at) || !Reprepare() || (at > 0 && !SeekPaused(at))) return false;
+  } else if (!streamRan_ && prerollGain_ != OutputGain() && !PrerollAtGain()) {
+    // The volume changed after the preroll: what the sink holds would sound at the old one.
+    return false;
   }
   if (!RunAndSettle()) return false;
   playing_ = true;
@@ -236,15 +264,17 @@ bool CMedia::Stop() {
   // Back to the start on a new sink stream (see Seek). The volume is left alone: the prerolled
   // start is what plays first, and it must be heard.
   playing_ = false;
-  ended_ = false;
   last_position_ = 0.0;
-  return Reprepare() && SeekPaused(0);
+  // Forgotten once the old stream's threads have stopped, so that its end cannot come after.
+  const bool rewound = Reprepare() && SeekPaused(0);
+  ended_ = false;
+  return rewound;
 }
 
 bool CMedia::Pause() {
   if (pipeline_ == nullptr) return false;
-  // Not muted first: what the sink holds at the pause is played on when it resumes, and
-  // sound muted on its way there would be heard as a gap.
+  // Not muted first: the stream stops where it stands, and the resume goes on from the place
+  // it reports then; sound muted on its way out would be missing from what was heard.
   if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
     return false;
   }
@@ -252,14 +282,29 @@ bool CMedia::Pause() {
   WaitSettled(kSeekTimeoutMs);
   double position = 0.0;
   GetPosition(position);
+  // Where the sound stopped: the stream's place once it stands.
+  gint64 at = 0;
+  if (streamRan_ && QueryPosition(at)) pausedAt_ = at;
   return true;
 }
 
 bool CMedia::SetVolume(int volume) {
   volume_setting_ = volume;
+  backend_->SetStartVolume(volume);
   if (!ready_ || volume_ == nullptr) return false;
-  ApplyGain(playback::LinearGain(playback::HundredthsOfDecibel(volume)));
+  ApplyGain(GainFor(volume));
   return true;
+}
+
+double CMedia::GainFor(int volume) {
+  return playback::LinearGain(playback::HundredthsOfDecibel(volume));
+}
+
+bool CMedia::PrerollAtGain() {
+  // On a new sink stream, as for one that stood too long: its preroll passes the volume
+  // element at the gain now set, and it starts at once.
+  gint64 at = 0;
+  return QueryPosition(at) && Reprepare() && (at == 0 || SeekPaused(at));
 }
 
 bool CMedia::SetBalance(int balance) {
@@ -279,9 +324,9 @@ bool CMedia::SetPosition(double seconds) {
     last_position_ = now / kNanoseconds;
     return true;
   }
+  // The end of the stream before the seek no longer counts (Seek forgets it before the stream
+  // runs at the new place, whose own end may come at once); then the real place is read back.
   Seek(seconds);
-  // The end of the stream before the seek no longer counts; then the real place is read back.
-  ended_ = false;
   last_position_ = seconds;
   if (QueryPosition(now)) last_position_ = ClampToLength(now / kNanoseconds);
   return true;
@@ -480,11 +525,15 @@ bool CMedia::Seek(double seconds) {
   const bool reprepared = streamRan_;
   if (reprepared && !Reprepare()) return false;
   const bool sought = SeekPaused(target);
+  // The stream's threads have stopped (a new stream) or been flushed: an end seen from now on
+  // is the end reached from the new place, which may come before RunAndSettle returns.
+  ended_ = false;
   if (running && !RunAndSettle()) return false;
   return sought;
 }
 
 bool CMedia::SeekPaused(std::int64_t nanoseconds) {
+  prerollGain_ = OutputGain();
   return gst_element_seek_simple(
              pipeline_, GST_FORMAT_TIME,
              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
@@ -496,6 +545,8 @@ bool CMedia::Reprepare() {
   // Through READY the sink closes its stream; the preroll opens a new one at the start.
   if (SetPipelineState(GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
   streamRan_ = false;
+  pausedAt_ = -1;
+  prerollGain_ = OutputGain();
   {
     // The decoder offers its stream again, to be linked as at the first preroll.
     std::lock_guard lock(mutex_);

@@ -43,8 +43,10 @@ class CMedia : public IMedia {
   CMedia& operator=(const CMedia&) = delete;
 
   // Builds the pipeline on the backend's device and waits (bounded) until it has prerolled at
-  // position 0 with full volume. False when the file cannot be decoded, the device has no
-  // sink (NoRenderer) or the preroll does not finish in time; the media is then not ready.
+  // position 0 with the media's volume. When no output has the device's name any more (it was
+  // unplugged), the pipeline plays on the sound server's default output instead (OnDefaultOutput).
+  // False when the file cannot be decoded, there is no output at all (NoRenderer) or the
+  // preroll does not finish in time; the media is then not ready.
   bool BuildGraph();
 
   bool Play() override;
@@ -64,8 +66,11 @@ class CMedia : public IMedia {
 
   QString Alias() const { return alias_; }
   bool Ready() const { return ready_; }
-  // The last build found no output of the backend's device name (it has gone, or is "なし").
+  // The last build found no output to play on (the device name is "なし", or neither the
+  // device nor the default output is there).
   bool NoRenderer() const { return noRenderer_; }
+  // The last build found no output of the backend's device name and plays on the default one.
+  bool OnDefaultOutput() const override { return onDefaultOutput_; }
   bool IsPlaying() const { return playing_; }
   // The stream has played to its end (until the next seek or stop).
   bool Ended() const { return ended_.load(); }
@@ -103,6 +108,10 @@ class CMedia : public IMedia {
   bool QueryPosition(std::int64_t& nanoseconds);
   double ClampToLength(double seconds) const;
   void ApplyGain(double gain);
+  // The gain for the volume asked for, on the 0 to 10000 scale.
+  static double GainFor(int volume);
+  // Prerolls again where the stream stands, so that what it holds was made at the gain now set.
+  bool PrerollAtGain();
 
   CDShow* backend_;
   QString fileName_;
@@ -116,11 +125,17 @@ class CMedia : public IMedia {
   GstElement* sink_ = nullptr;  // the audio renderer; owned by the pipeline
 
   bool ready_ = false;
-  bool noRenderer_ = false;  // the last build found no output of the backend's device name
+  bool noRenderer_ = false;  // the last build found no output at all
+  bool onDefaultOutput_ = false;  // the last build fell back on the default output
+  // The gain the volume element had when the stream last prerolled: the audio the sink holds
+  // before it first runs was made at it.
+  double prerollGain_ = -1.0;
   bool streamRan_ = false;   // the sink's stream has run since it was opened
+  // Where the running stream was paused (nanoseconds); −1 when it was not, or has been moved.
+  std::int64_t pausedAt_ = -1;
   std::chrono::steady_clock::time_point preparedAt_;  // when the sink's stream was opened
   bool playing_ = false;
-  int volume_setting_ = 0;
+  int volume_setting_;
   int balance_ = 0;
   double length_ = 0.0;
   double last_position_ = 0.0;

@@ -54,6 +54,7 @@ bool CPlayer::OpenInBackend(const QString& path) {
   }
 
   IMedia* media = nullptr;
+  dshow_.SetStartVolume(settings_.Volume);
   if (!dshow_.CreateMedia(path, kAlias, media) || !media) return false;
   openedFile_ = path;
   currentMedia_ = media;
@@ -96,6 +97,7 @@ bool CPlayer::PlayerReopen() {
   }
   ReleaseCurrentMedia();
   IMedia* media = nullptr;
+  dshow_.SetStartVolume(settings_.Volume);
   if (!dshow_.CreateMedia(openedFile_, kAlias, media) || !media) return false;
   currentMedia_ = media;
   media->SetBalance(balance_);
@@ -171,6 +173,19 @@ QString CPlayer::PlayerMediaName() const {
   if (mediaIsMp3_) return mp3_ ? mp3_->FileName() : QString();
   if (currentMedia_) return currentMedia_->FileName();
   return QString();
+}
+
+bool CPlayer::StandsAt(double position) {
+  constexpr double kSamePlaceSeconds = 0.05;
+  double at = -1.0;
+  if (mediaIsMp3_) {
+    // Before its start the component only remembers a position; it plays from its own.
+    if (!mp3_ || !mp3_->GetPosition(at)) return false;
+  } else if (!currentMedia_ || !currentMedia_->GetPosition(at)) {
+    return false;
+  }
+  const double units = UnitsPerSecond();
+  return units > 0.0 && std::abs(at - position) < kSamePlaceSeconds * units;
 }
 
 double CPlayer::UnitsPerSecond() const {

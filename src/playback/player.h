@@ -52,6 +52,11 @@ class CPlayer {
   // The path the active backend has open; empty when none.
   QString PlayerMediaName() const;
 
+  // Whether the open file stands at `position` (in its backend's unit, to within 50 ms) in a
+  // way that its start plays on from there: a GStreamer media always, the MP3 component once
+  // started (paused). Asks the backend without the recovery of the other calls.
+  bool StandsAt(double position);
+
   IMedia* CurrentMedia() const { return currentMedia_; }
   bool MediaIsMp3() const { return mediaIsMp3_; }
   const QString& OpenedFile() const { return openedFile_; }

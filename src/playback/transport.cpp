@@ -35,6 +35,10 @@ QString TrayHint(const QString& fileRow, const QString& musicRow) {
   return album + QLatin1Char('\n') + WithoutExtension(musicRow);
 }
 
+QString DefaultOutputNote(const QString& device) {
+  return QStringLiteral("「%1」が見つからないため、既定の出力で再生しています").arg(device);
+}
+
 CTransport::CTransport(Settings& settings, CPlayer& player, CBars& bars, ITransportLists& lists,
                        const TransportWidgets& widgets, IWaitingTimers* timers, QObject* parent)
     : QObject(parent),
@@ -73,6 +77,11 @@ bool CTransport::PlayTrack(double start) {
   QStringList& music = lists_.MusicList();
   if (music.isEmpty()) return false;
 
+  // A track that already stands at `start` (a paused one, or one just opened at its beginning)
+  // plays on from there by itself. Placing it there again once it runs would move it back by
+  // the time its start took, which on a busy machine is heard twice, or throw away what its
+  // output already holds, which is never heard.
+  bool inPlace = false;
   bool started = false;
   while (!music.isEmpty()) {
     const int index = lists_.MusicIndex();
@@ -82,6 +91,7 @@ bool CTransport::PlayTrack(double start) {
     // A track that neither backend could open counts as one that does not play: asking the
     // player to play nothing would report success and leave the walk standing on it.
     const bool opened = player_.HoldsFile() && player_.OpenedFile() == entry;
+    inPlace = opened && player_.StandsAt(start);
     if (opened && player_.PlayerPlay()) {
       started = true;
       break;
@@ -102,14 +112,28 @@ bool CTransport::PlayTrack(double start) {
   }
 
   if (widgets_.Timer) widgets_.Timer->start();
-  player_.PlayerSetPosition(start);
-  player_.PlayerSetVolume(settings_.Volume);
-  bars_.SeekTo(start);
+  if (inPlace) {
+    player_.PlayerSetVolume(settings_.Volume);
+    bars_.ShowPosition(start);
+    const double position = player_.PlayerGetPosition();
+    settings_.PlayPosition = position < 0.0 ? 0.0 : position;
+  } else {
+    player_.PlayerSetPosition(start);
+    player_.PlayerSetVolume(settings_.Volume);
+    bars_.SeekTo(start);
+  }
 
   playing_ = true;
   lists_.HighlightCurrent();
   ShowPauseButton();
-  SetHint(TrayHint(lists_.FileRowText(), lists_.MusicRowText()));
+  QString hint = TrayHint(lists_.FileRowText(), lists_.MusicRowText());
+  const IMedia* media = player_.MediaIsMp3() ? nullptr : player_.CurrentMedia();
+  if (media && media->OnDefaultOutput()) {
+    // The chosen output has gone (unplugged): the track plays on the default one until the
+    // chosen one is back, and the hint says so.
+    hint += QLatin1Char('\n') + DefaultOutputNote(player_.DShow().DeviceName());
+  }
+  SetHint(hint);
   return true;
 }
 

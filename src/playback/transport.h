@@ -96,6 +96,9 @@ struct TransportWidgets {
 // The tray hint for a file list row and a music list row: the extension of each removed, the
 // folder separators of the album shown as " - ", the two on two lines.
 QString TrayHint(const QString& fileRow, const QString& musicRow);
+// The line the tray hint adds while tracks play on the default output because the chosen
+// `device` has gone.
+QString DefaultOutputNote(const QString& device);
 
 class CTransport : public QObject, public IListTransport {
   Q_OBJECT

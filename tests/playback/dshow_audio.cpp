@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QUuid>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -94,6 +97,59 @@ double LevelProbe::MaxPeakDb() {
 void LevelProbe::Reset() {
   MaxPeakDb();
   max_peak_db_ = -1000.0;
+}
+
+MonitorRecording::MonitorRecording(const char* source)
+    : file_(QDir::temp().filePath(QStringLiteral("quomm3u-monitor-%1.raw")
+                                      .arg(QUuid::createUuid().toString(QUuid::Id128)))) {
+  // A process of its own, so that recording never competes with the playback threads of the
+  // program under test for the same process's time.
+  parec_ = std::make_unique<QProcess>();
+  parec_->setStandardOutputFile(file_);
+  parec_->start(QStringLiteral("parec"),
+                {QStringLiteral("-d"), QString::fromLatin1(source), QStringLiteral("--raw"),
+                 QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate),
+                 QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
+  if (!parec_->waitForStarted(5000)) parec_.reset();
+}
+
+MonitorRecording::~MonitorRecording() {
+  Stop();
+  QFile::remove(file_);
+}
+
+bool MonitorRecording::Listening() { return QFile(file_).size() > 0; }
+
+void MonitorRecording::Stop() {
+  if (!parec_) return;
+  parec_->terminate();
+  if (!parec_->waitForFinished(5000)) {
+    parec_->kill();
+    parec_->waitForFinished(5000);
+  }
+  parec_.reset();
+  QFile file(file_);
+  if (file.open(QIODevice::ReadOnly)) samples_ = file.readAll();
+}
+
+double MonitorRecording::SoundMs(int level) const {
+  const auto* s = reinterpret_cast<const qint16*>(samples_.constData());
+  const qsizetype count = samples_.size() / 2;
+  constexpr int kWindow = kRate / 1000;
+  int windows = 0;
+  for (qsizetype i = 0; i + kWindow <= count; i += kWindow) {
+    int peak = 0;
+    for (qsizetype j = i; j < i + kWindow; ++j) peak = std::max(peak, std::abs(int(s[j])));
+    if (peak >= level) ++windows;
+  }
+  return windows;
+}
+
+int MonitorRecording::Peak() const {
+  const auto* s = reinterpret_cast<const qint16*>(samples_.constData());
+  int peak = 0;
+  for (qsizetype i = 0; i < samples_.size() / 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
+  return peak;
 }
 
 }  // namespace dshow_testing

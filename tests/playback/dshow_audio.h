@@ -5,8 +5,12 @@
 
 #include <gst/gst.h>
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QProcess;
 
 namespace dshow_testing {
 
@@ -39,6 +43,29 @@ class LevelProbe {
   GstElement* pipeline_ = nullptr;
   double max_peak_db_ = -1000.0;
   bool measured_ = false;
+};
+
+// Records a PulseAudio source (16-bit mono at 44.1 kHz, through parec) while it runs, so that a
+// test can measure how long something was heard and how loud its parts were.
+class MonitorRecording {
+ public:
+  static constexpr int kRate = 44100;
+  explicit MonitorRecording(const char* source);
+  ~MonitorRecording();
+  bool Started() const { return parec_ != nullptr; }
+  // Whether samples have arrived yet.
+  bool Listening();
+  // Ends the recording and takes what was recorded.
+  void Stop();
+  // Milliseconds (in steps of 1 ms) whose loudest sample is at least `level`.
+  double SoundMs(int level) const;
+  // The loudest sample of the recording.
+  int Peak() const;
+
+ private:
+  std::unique_ptr<QProcess> parec_;
+  QString file_;
+  QByteArray samples_;
 };
 
 }  // namespace dshow_testing

@@ -335,24 +335,23 @@ TEST_F(DShowTest, DeviceSwitchWhilePlayingKeepsPositionVolumeAndSound) {
   ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
 }
 
-TEST_F(DShowTest, UnknownDeviceOpensSilentMediaAndSilencesAnOpenOne) {
+TEST_F(DShowTest, NoOutputOpensSilentMediaAndSilencesAnOpenOne) {
   CMedia* media = Open("long.flac");
   ASSERT_NE(media, nullptr);
   ASSERT_TRUE(media->Play());
   ASSERT_TRUE(WaitForPosition(media, 0.3));
-  for (const char* name : {"No Such Device", "なし"}) {
-    ASSERT_TRUE(dshow_.SetDevice(QString::fromUtf8(name)));
-    // The file opens all the same, with no length; playing it runs nothing.
-    CMedia* silent = Open("tone.wav");
-    ASSERT_NE(silent, nullptr) << name;
-    EXPECT_FALSE(silent->Ready()) << name;
-    EXPECT_EQ(silent->Length(), 0.0) << name;
-    EXPECT_TRUE(silent->Play()) << name;
-    EXPECT_FALSE(silent->Ready()) << name;
-    EXPECT_EQ(Position(silent), 0.0) << name;
-    ASSERT_TRUE(dshow_.ReleaseMedia(silent));
-    EXPECT_FALSE(media->Ready()) << name;
-  }
+  ASSERT_TRUE(dshow_.SetDevice(playback::kNoDevice));
+  // The file opens all the same, with no length; playing it runs nothing.
+  CMedia* silent = Open("tone.wav");
+  ASSERT_NE(silent, nullptr);
+  EXPECT_FALSE(silent->Ready());
+  EXPECT_TRUE(silent->NoRenderer());
+  EXPECT_EQ(silent->Length(), 0.0);
+  EXPECT_TRUE(silent->Play());
+  EXPECT_FALSE(silent->Ready());
+  EXPECT_EQ(Position(silent), 0.0);
+  ASSERT_TRUE(dshow_.ReleaseMedia(silent));
+  EXPECT_FALSE(media->Ready());
   // Back on a real device, playing goes on where it fell silent.
   const double silentAt = Position(media);
   EXPECT_GT(silentAt, 0.0);
@@ -363,6 +362,31 @@ TEST_F(DShowTest, UnknownDeviceOpensSilentMediaAndSilencesAnOpenOne) {
   const double took = static_cast<double>(playing.elapsed()) / 1000.0;
   EXPECT_GE(Position(media), silentAt - 0.01);
   EXPECT_LE(Position(media), silentAt + took + 0.05);
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
+}
+
+// A device name that no output has (the device was unplugged, or a name from another machine):
+// the default output plays, for new media and for a running one moved to the name.
+TEST_F(DShowTest, UnknownDevicePlaysOnTheDefaultOutput) {
+  dshow_testing::LevelProbe probeA("test_a.monitor");
+  ASSERT_TRUE(probeA.Started());
+  ASSERT_TRUE(WaitUntil([&] { return probeA.Listening(); }, kEventTimeoutMs));
+  ASSERT_TRUE(dshow_.SetDevice(QStringLiteral("Test Output B")));
+  CMedia* media = Open("long.flac");
+  ASSERT_NE(media, nullptr);
+  EXPECT_FALSE(media->OnDefaultOutput());
+  ASSERT_TRUE(media->Play());
+  ASSERT_TRUE(WaitForPosition(media, 0.3));
+  ASSERT_TRUE(dshow_.SetDevice(QStringLiteral("No Such Device")));
+  EXPECT_EQ(dshow_.DeviceName(), QStringLiteral("No Such Device"));
+  EXPECT_TRUE(media->OnDefaultOutput());
+  EXPECT_TRUE(media->IsPlaying());
+  CMedia* other = Open("tone.wav");
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(other->Ready());
+  EXPECT_TRUE(other->OnDefaultOutput());
+  EXPECT_NEAR(other->Length(), 1.0, 0.001);
+  EXPECT_TRUE(WaitUntil([&] { return probeA.MaxPeakDb() > -20.0; }, kEventTimeoutMs));
   ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
 }
 
@@ -446,25 +470,51 @@ class VanishingSink {
 };
 
 TEST_F(DShowTest, DeviceThatDisappearsWhilePlaying) {
-  VanishingSink vanishing;
-  ASSERT_TRUE(vanishing.Loaded());
+  auto vanishing = std::make_unique<VanishingSink>();
+  ASSERT_TRUE(vanishing->Loaded());
   ASSERT_TRUE(dshow_.SetDevice(QStringLiteral("Vanishing")));
   CMedia* media = Open("long.flac");
   ASSERT_NE(media, nullptr);
+  EXPECT_FALSE(media->OnDefaultOutput());
   ASSERT_TRUE(media->Play());
   ASSERT_TRUE(WaitForPosition(media, 0.3));
-  ASSERT_TRUE(vanishing.Unload());
+  ASSERT_TRUE(vanishing->Unload());
 
   // The sound server moves the stream to its default output: the track goes on there and
-  // ends as usual, without a failure; new media on the vanished name are refused.
+  // ends as usual, without a failure.
   ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
   EXPECT_FALSE(media->Failed());
   EXPECT_EQ(Position(media), media->Length());
-  CMedia* silent = Open("tone.wav");
-  ASSERT_NE(silent, nullptr);
-  EXPECT_FALSE(silent->Ready());
   EXPECT_TRUE(media->Stop());
   EXPECT_TRUE(dshow_.ReleaseMedia(media));
+
+  // The next track plays on the default output, heard there, while the choice stays.
+  {
+    dshow_testing::LevelProbe probeA("test_a.monitor");
+    ASSERT_TRUE(probeA.Started());
+    ASSERT_TRUE(WaitUntil([&] { return probeA.Listening(); }, kEventTimeoutMs));
+    CMedia* next = Open("tone.wav");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->Ready());
+    EXPECT_TRUE(next->OnDefaultOutput());
+    EXPECT_EQ(dshow_.DeviceName(), QStringLiteral("Vanishing"));
+    ASSERT_TRUE(next->Play());
+    EXPECT_TRUE(WaitUntil([&] { return probeA.MaxPeakDb() > -20.0; }, kEventTimeoutMs));
+    EXPECT_TRUE(dshow_.ReleaseMedia(next));
+  }
+
+  // Once the device is back, the track after goes to it again.
+  vanishing = std::make_unique<VanishingSink>();
+  ASSERT_TRUE(vanishing->Loaded());
+  dshow_testing::LevelProbe probeBack("test_vanishing.monitor");
+  ASSERT_TRUE(probeBack.Started());
+  ASSERT_TRUE(WaitUntil([&] { return probeBack.Listening(); }, kEventTimeoutMs));
+  CMedia* back = Open("tone.wav");
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->OnDefaultOutput());
+  ASSERT_TRUE(back->Play());
+  EXPECT_TRUE(WaitUntil([&] { return probeBack.MaxPeakDb() > -20.0; }, kEventTimeoutMs));
+  EXPECT_TRUE(dshow_.ReleaseMedia(back));
 }
 
 // Known fault, kept here until it is mended: after the stream is moved to the default output,
