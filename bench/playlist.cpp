@@ -6,6 +6,9 @@
 //   MissingTracks: 20 MB of short relative lines naming files that do not exist (a playlist
 //   whose album was moved), each line one file-system look-up.
 //   ExistingTracks: 10,000 lines naming existing files in 100 folders (items per second).
+//   Album: an album of 10,000 lines naming existing files with Japanese names, as .m3u and as
+//   .m3u8 of the same bytes (UTF-8 as Linux tools write it: plain, or with the extended header,
+//   track information and a mark); the .m3u8 must open as fast as the .m3u.
 #include "library/playlist.h"
 
 #include <benchmark/benchmark.h>
@@ -116,6 +119,41 @@ void BM_ReadPlaylistExistingTracks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTracks);
 }
 BENCHMARK(BM_ReadPlaylistExistingTracks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10,000 lines: the paths alone, or (extended) a mark, #EXTM3U and an #EXTINF line before
+// each of 4,999 paths.
+void BM_ReadPlaylistAlbum(benchmark::State& state, const char* name, bool extended) {
+  QTemporaryDir dir;
+  constexpr int kLines = 10000;
+  const int tracks = extended ? (kLines - 1) / 2 : kLines;
+  QByteArray bytes = extended ? QByteArray("\xEF\xBB\xBF#EXTM3U\n") : QByteArray();
+  for (int i = 0; i < tracks; ++i) {
+    const QByteArray line = QStringLiteral("アルバム %1/%2 夏の曲.flac")
+                                .arg(i % 100, 2, 10, QLatin1Char('0'))
+                                .arg(i, 5, 10, QLatin1Char('0'))
+                                .toUtf8();
+    if (!WriteFile(dir.filePath(QString::fromUtf8(line)), "x"))
+      return state.SkipWithError("cannot write a track");
+    if (extended) bytes += "#EXTINF:215,アーティスト - 夏の曲 " + QByteArray::number(i) + "\n";
+    bytes += line + "\n";
+  }
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  if (!WriteFile(path, bytes)) return state.SkipWithError("cannot write the playlist");
+  ReadOnce(state, path, bytes.size(), tracks);
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK_CAPTURE(BM_ReadPlaylistAlbum, M3u, "album.m3u", false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadPlaylistAlbum, M3u8, "album.m3u8", false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadPlaylistAlbum, M3uExtended, "album.m3u", true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadPlaylistAlbum, M3u8Extended, "album.m3u8", true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -161,7 +161,9 @@ OpenKind KindOfFoundFile(const QString& path, const Settings& settings) {
   if (ext == QLatin1String(".qgf")) return OpenKind::GroupFile;
   if (ext == QLatin1String(".qtf")) return OpenKind::TimerFile;
   if (ext == QLatin1String(".qlf")) return OpenKind::ListFile;
-  if (ext == QLatin1String(".m3u") || ext == QLatin1String(".pls")) return OpenKind::Playlist;
+  if (ext == QLatin1String(".m3u") || ext == QLatin1String(".m3u8") ||
+      ext == QLatin1String(".pls"))
+    return OpenKind::Playlist;
   if (MatchesMaskList(ext, settings.MediaMask)) return OpenKind::Media;
   if (MatchesMaskList(ext, settings.ExportOtherExt)) return OpenKind::Picture;
   return OpenKind::Other;

@@ -209,7 +209,10 @@ namespace {
 TextEncoding DecidePlaylistEncoding(const QString& path, std::unique_ptr<CStock>& bytes,
                                     TextEncoding fallbackEncoding, LineEnding fallbackLineEnding,
                                     QStringList* tracks) {
-  const bool open = EncodingIsOpen(*bytes, fallbackEncoding, fallbackLineEnding);
+  // An M3U8 playlist says by its name that it is UTF-8: nothing is left open for it.
+  fallbackEncoding = PlaylistFallbackEncoding(path, fallbackEncoding);
+  const bool open =
+      !IsM3u8Path(path) && EncodingIsOpen(*bytes, fallbackEncoding, fallbackLineEnding);
   if (!open && !tracks) {
     TextEncoding encoding = fallbackEncoding;
     LineEnding lineEnding = fallbackLineEnding;
@@ -251,6 +254,12 @@ TextEncoding DecidePlaylistEncoding(const QString& path, std::unique_ptr<CStock>
 }
 
 }  // namespace
+
+bool IsM3u8Path(const QString& path) { return path.endsWith(QLatin1String(".m3u8")); }
+
+TextEncoding PlaylistFallbackEncoding(const QString& path, TextEncoding setting) {
+  return IsM3u8Path(path) ? TextEncoding::kUtf8N : setting;
+}
 
 bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbackEncoding,
                   LineEnding fallbackLineEnding) {

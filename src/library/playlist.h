@@ -22,15 +22,27 @@ struct Settings;
 // (only the File1, File2, … entries, expected in that order), any other as M3U (a path per
 // line; lines beginning with "#" and lines shorter than 5 characters are dropped). The
 // encoding and line end are detected from the bytes, with the given pair where the bytes do
-// not decide. Bytes that are neither plain ASCII nor decided (many UTF-8 lines pass the
-// Shift-JIS test too) are read as Shift-JIS and as UTF-8 as well, and the reading under which
-// more lines name existing files is taken; the fallback wins a tie. Relative lines are resolved against the playlist's folder; the process's current
+// not decide; for an M3U8 playlist UTF-8 takes the place of the fallback encoding (see
+// PlaylistFallbackEncoding). Bytes of an M3U or PLS file that are neither plain ASCII nor
+// decided (many UTF-8 lines pass the Shift-JIS test too) are read as Shift-JIS and as UTF-8 as
+// well, and the reading under which more lines name existing files is taken; the fallback wins
+// a tie. Relative lines are resolved against the playlist's folder; the process's current
 // folder is neither used nor changed. A missing or unreadable playlist, and anything that is
 // not a regular file, adds nothing.
 bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbackEncoding,
                   LineEnding fallbackLineEnding);
 // The same with the fallback pair named by the settings m3uCharacterSet and m3uCRCode.
 bool ReadPlaylist(const QString& path, QStringList& tracks, const Settings& settings);
+
+// Whether `path` names an M3U8 playlist: its file name ends exactly in ".m3u8" (case included,
+// as for every extension test of the playlist kinds). Such a playlist is UTF-8 by its name.
+bool IsM3u8Path(const QString& path);
+// The fallback encoding for reading the playlist `path`: UTF-8 (without a mark) for an M3U8
+// playlist, whatever `setting` names, else `setting`. The bytes still decide where they can: a
+// mark is taken (and skipped), and bytes that cannot be UTF-8 at all are read in the encoding
+// the detection finds for them. Undecided bytes of an M3U8 playlist are UTF-8 without further
+// looking.
+TextEncoding PlaylistFallbackEncoding(const QString& path, TextEncoding setting);
 
 // The bytes of the playlist `path` for a reader that splits the lines itself (the search), and
 // in `encoding` (the fallback on entry) the encoding ReadPlaylist reads them in, decided by the

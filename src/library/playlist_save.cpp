@@ -10,11 +10,14 @@
 #include "library/list_box.h"
 #include "library/playlist.h"
 #include "settings/settings.h"
+#include "text/encoding.h"
+#include "text/stock.h"
 #include "text/text_lines.h"
 
 namespace {
 
-const char16_t kPlaylistFilter[] = u"m3u ファイル(*.m3u)|*.m3u|すべてのファイル(*.*)|*.*";
+const char16_t kPlaylistFilter[] =
+    u"m3u ファイル(*.m3u)|*.m3u|m3u8 ファイル(*.m3u8)|*.m3u8|すべてのファイル(*.*)|*.*";
 
 // The folder that holds `path`: everything before its last "/", the root for a path directly
 // in it (and for the root itself), the empty text for a bare name.
@@ -23,6 +26,16 @@ QString FolderOf(const QString& path) {
   if (slash < 0) return QString();
   if (slash == 0) return QStringLiteral("/");
   return path.left(slash);
+}
+
+// Writes the lines of a playlist: an M3U8 playlist as UTF-8 without a mark with LF after every
+// line, as M3U8 readers expect it; any other as every list file of the program is written.
+bool SavePlaylistLines(const QStringList& lines, const QString& path) {
+  if (!IsM3u8Path(path)) return SaveTextLines(lines, path);
+  CStock text;
+  CStock bytes;
+  return AppendLinesToText(text, lines) &&
+         EncodeText(bytes, text, TextEncoding::kUtf8N, LineEnding::kLf) && bytes.SaveToFile(path);
 }
 
 }  // namespace
@@ -35,6 +48,12 @@ std::unique_ptr<QFileDialog> MakeSavePlaylistDialog(QWidget* parent, const QStri
   dialog->setFileMode(QFileDialog::AnyFile);
   SetDialogFilter(*dialog, QString::fromUtf16(kPlaylistFilter));
   dialog->setDefaultSuffix(QStringLiteral("m3u"));
+  // A name typed without an extension gets the one of the kind chosen in the filter.
+  QFileDialog* const d = dialog.get();
+  QObject::connect(d, &QFileDialog::filterSelected, d, [d](const QString& filter) {
+    d->setDefaultSuffix(filter.contains(QLatin1String("*.m3u8")) ? QStringLiteral("m3u8")
+                                                                 : QStringLiteral("m3u"));
+  });
   dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog->setDirectory(folder);
   dialog->selectFile(fileName);
@@ -67,7 +86,7 @@ bool WritePlaylist(CFileMusicLists& lists, const QString& path) {
   for (const QString& track : lists.MusicList) lines.append(RelativePlaylistLine(folder, track));
   // An entry for a file that was not written would name nothing, or an older playlist than
   // the one the user just saved.
-  if (!SaveTextLines(lines, path)) return false;
+  if (!SavePlaylistLines(lines, path)) return false;
 
   const int existing = lists.FileListIndexOf(path);
   if (existing >= 0) {

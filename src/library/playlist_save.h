@@ -31,8 +31,9 @@ class CSavePlaylistDialog final : public ISavePlaylistDialog {
 };
 
 // The dialog itself, set up but not shown: a save dialog named SavePlaylistDialog with the
-// filter "m3u ファイル(*.m3u)|*.m3u|すべてのファイル(*.*)|*.*", the default extension "m3u" (added
-// to a name typed without one) and a question before an existing file is replaced.
+// filter "m3u ファイル(*.m3u)|*.m3u|m3u8 ファイル(*.m3u8)|*.m3u8|すべてのファイル(*.*)|*.*", the
+// default extension "m3u" ("m3u8" while the m3u8 filter is chosen; added to a name typed
+// without one) and a question before an existing file is replaced.
 std::unique_ptr<QFileDialog> MakeSavePlaylistDialog(QWidget* parent, const QString& folder,
                                                     const QString& fileName);
 
@@ -45,7 +46,8 @@ QString SavePlaylistStartFolder(const QString& track, int displayLevel);
 QString ProposedPlaylistName(const QString& track);
 
 // Writes the music list of `lists` to `path` as an M3U file (a relative line per track,
-// UTF-16LE without a mark, CR LF after every line) and makes the file the current file-list
+// UTF-16LE without a mark, CR LF after every line; for a name ending in ".m3u8", UTF-8 without
+// a mark, LF after every line) and makes the file the current file-list
 // entry: an entry already in the list becomes current with its row focused and the only one
 // selected; a new one is inserted after the focused row (first when there is none), made
 // current and focused, and the file list re-shown. The music list is not reloaded. When the

@@ -65,12 +65,13 @@ bool SaveTextLines(const QStringList& lines, const QString& path) {
   return bytes.SaveToFile(path);
 }
 
-bool LoadTextLines(QStringList& lines, const QString& path) {
+bool LoadTextLines(QStringList& lines, const QString& path, TextEncoding fallbackEncoding,
+                   LineEnding fallbackLineEnding) {
   CStock bytes;
   CStock text;
   if (!bytes.LoadFromFile(path)) return false;
-  TextEncoding encoding = TextEncoding::kShiftJis;
-  LineEnding lineEnding = LineEnding::kCrLf;
+  TextEncoding encoding = fallbackEncoding;
+  LineEnding lineEnding = fallbackLineEnding;
   if (!DecodeText(text, bytes, encoding, lineEnding)) return false;
   SplitTextLines(lines, text);
   return true;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "text/encoding.h"
+
 class CStock;
 
 // Appends every line followed by one U+000A. In text mode the text stays terminated. False,
@@ -20,6 +22,8 @@ void SplitTextLines(QStringList& lines, const CStock& text);
 bool SaveTextLines(const QStringList& lines, const QString& path);
 
 // Reads a file and appends its lines to `lines`, the encoding and line end detected with
-// "Shift-JIS" and "CR + LF" as fallback. A file that cannot be read adds no line and gives
-// false, so that a caller can tell an unreadable file from an empty one.
-bool LoadTextLines(QStringList& lines, const QString& path);
+// "Shift-JIS" and "CR + LF" (or the given pair) as fallback. A file that cannot be read adds
+// no line and gives false, so that a caller can tell an unreadable file from an empty one.
+bool LoadTextLines(QStringList& lines, const QString& path,
+                   TextEncoding fallbackEncoding = TextEncoding::kShiftJis,
+                   LineEnding fallbackLineEnding = LineEnding::kCrLf);

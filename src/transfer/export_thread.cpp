@@ -320,7 +320,7 @@ void CExportThread::CopyTransferFiles() {
         if (!failed[static_cast<size_t>(copy.LineSources[j])]) lines.append(copy.Lines[j]);
       const QByteArray bytes = lines.size() == copy.Lines.size()
                                    ? copy.Bytes
-                                   : EncodePlaylistCopy(lines, CharacterSet, CRCode);
+                                   : EncodePlaylistCopy(lines, copy.CharacterSet, copy.CRCode);
       QString reason;
       if (WritePlaylistCopy(copy, bytes, PlaylistId(i), guard, finisher, reason))
         written[i] = true;

@@ -244,7 +244,8 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
       return false;
     }
     lists.PlaylistText.clear();
-    LoadTextLines(lists.PlaylistText, entry);
+    LoadTextLines(lists.PlaylistText, entry,
+                  PlaylistFallbackEncoding(entry, TextEncoding::kShiftJis));
     if (progress && progress->StopPlanning()) return false;
     PlannedPlaylist planned;
     planned.Entry = entry;
@@ -309,7 +310,12 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
 
   // The names on the target: every name made one the copies can write and the target can hold,
   // and no two files on one name.
-  CTargetNamer namer(options.Names, EncodingFromName(options.CharacterSet));
+  // Names are kept to what the copies in the chosen encoding can write; copies of M3U8
+  // playlists alone write every name.
+  const bool onlyM3u8 = std::all_of(playlists.cbegin(), playlists.cend(),
+                                    [](const PlannedPlaylist& p) { return IsM3u8Path(p.Entry); });
+  CTargetNamer namer(options.Names, onlyM3u8 ? TextEncoding::kUtf8N
+                                             : EncodingFromName(options.CharacterSet));
   QStringList seen;
   for (qsizetype k = 0; k < places.size(); ++k)
     if (lists.Sources[k].Copy) seen.append(places[k]);
@@ -341,7 +347,10 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
         copy.Lines.append(LineFor(line, tail, places[k]));
       copy.LineSources.append(k);
     }
-    copy.Bytes = EncodePlaylistCopy(copy.Lines, options.CharacterSet, options.CRCode);
+    const bool m3u8 = IsM3u8Path(planned.Entry);
+    copy.CharacterSet = m3u8 ? EncodingName(TextEncoding::kUtf8N) : options.CharacterSet;
+    copy.CRCode = m3u8 ? LineEndingName(LineEnding::kLf) : options.CRCode;
+    copy.Bytes = EncodePlaylistCopy(copy.Lines, copy.CharacterSet, copy.CRCode);
     if (guard && !guard->Inside(copy.Path))
       copy.Kind = PlaylistCopyKind::Outside;
     else if (IsSameFile(copy.Path, planned.Entry))

@@ -38,7 +38,11 @@ enum class PlaylistCopyKind {
 
 struct PlaylistCopy {
   QString Path;
-  QByteArray Bytes;  // the kept lines in the chosen encoding and line end
+  QByteArray Bytes;  // the kept lines in CharacterSet and CRCode
+  // The encoding and line-end names the copy is written in: the chosen ones, except for an
+  // M3U8 playlist, which stays what its name says: UTF-8 without a mark, LF line ends.
+  QString CharacterSet;
+  QString CRCode;
   PlaylistCopyKind Kind = PlaylistCopyKind::Write;
   QString Entry;             // the chosen playlist it copies
   QStringList Lines;         // the kept lines as they are written

@@ -171,7 +171,8 @@ TEST(FoundFileKinds, ExtensionsCompareExactlyAndMasksIgnoreCase) {
       {"/m/s.MP3", OpenKind::Media},     {"/m/s.flac", OpenKind::Media},
       {"/m/c.JPEG", OpenKind::Picture},  {"/m/l.qlt", OpenKind::Other},
       {"/m.d/noext", OpenKind::Other},   {"/m/.m3u", OpenKind::Playlist},
-      {"/m/a.m3u.txt", OpenKind::Other},
+      {"/m/a.m3u.txt", OpenKind::Other}, {"/m/a.m3u8", OpenKind::Playlist},
+      {"/m/x.M3U8", OpenKind::Other},    {"/m/a.m3u8.bak", OpenKind::Other},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -182,7 +183,7 @@ TEST(FoundFileKinds, ExtensionsCompareExactlyAndMasksIgnoreCase) {
 TEST(ScanMasks, ModeZeroTakesEveryKindAndKeepsAMaskWithoutItsSemicolon) {
   Settings settings;
   EXPECT_EQ(ScanMaskForMode(settings, 0),
-            "*.jpg;*.jpeg;*.m3u;*.pls;*.qlf;*.qtf;*qgf;*.mp3;*.mp4;*.m4a;*.flac;*.wma;*.wav;");
+            "*.jpg;*.jpeg;*.m3u;*.m3u8;*.pls;*.qlf;*.qtf;*qgf;*.mp3;*.mp4;*.m4a;*.flac;*.wma;*.wav;");
   EXPECT_EQ(ScanMaskForMode(settings, 1), settings.MediaMask);
   settings.ExportOtherExt = "*.png";
   EXPECT_TRUE(ScanMaskForMode(settings, 0).startsWith("*.png;*.m3u;"));
@@ -261,8 +262,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  {{"r/back.JPEG", "r/cover.jpg"}}},
+        KindCase{"m3u8_playlist_beats_media",
+                 {"Album.m3u8", "01.flac", "cover.jpg"},
+                 1,
+                 {"r/Album.m3u8"},
+                 {"r/Album.m3u8.track.mp3"},
+                 {}},
         // Found by the scan, whose mask ignores case, but not a playlist: the test is exact.
         KindCase{"upper_case_m3u_is_ignored", {"x.M3U"}, 3, {}, {}, {{}}},
+        KindCase{"upper_case_m3u8_is_ignored", {"x.M3U8"}, 3, {}, {}, {{}}},
         KindCase{"empty_folder_finds_nothing", {}, 0, {}, {}, {}}),
     [](const testing::TestParamInfo<KindCase>& p) { return std::string(p.param.label); });
 
@@ -484,7 +492,7 @@ TEST_F(OpenerTest, OpenButtonStartsInTheFocusedEntrysFolderWithTheListMasks) {
   EXPECT_EQ(r.Name, "OpenFilesDialog");
   EXPECT_EQ(r.StartFolder, dir_.file("albums"));
   EXPECT_EQ(r.Filter,
-            "指定されたマスク(*.m3u;*.pls;*.qlf;*.qtf;*qgf;)|*.m3u;*.pls;*.qlf;*.qtf;*qgf;|"
+            "指定されたマスク(*.m3u;*.m3u8;*.pls;*.qlf;*.qtf;*qgf;)|*.m3u;*.m3u8;*.pls;*.qlf;*.qtf;*qgf;|"
             "すべてのファイル(*.*)|*.*");
   EXPECT_TRUE(r.MultiSelect);
   EXPECT_TRUE(r.Resizable);

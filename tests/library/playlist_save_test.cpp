@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <memory>
 
@@ -93,9 +95,37 @@ TEST(SavePlaylistDialog, IsASaveDialogForM3uFilesThatAsksBeforeReplacing) {
   EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("m3u"));
   EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->nameFilters(),
-            QtNameFilters(U("m3u ファイル(*.m3u)|*.m3u|すべてのファイル(*.*)|*.*")));
+            QtNameFilters(U("m3u ファイル(*.m3u)|*.m3u|m3u8 ファイル(*.m3u8)|*.m3u8|"
+                            "すべてのファイル(*.*)|*.*")));
   EXPECT_EQ(dialog->directory().absolutePath(), dir.path());
   EXPECT_EQ(dialog->selectedFiles(), QStringList{dir.file(QStringLiteral("Album.m3u"))});
+}
+
+// Choosing the m3u8 filter makes a name typed without an extension an M3U8 playlist, and
+// choosing another filter again an M3U one.
+TEST(SavePlaylistDialog, TheChosenFilterGivesTheDefaultExtension) {
+  TempDir dir;
+  const auto dialog = MakeSavePlaylistDialog(nullptr, dir.path(), QStringLiteral("Album.m3u"));
+  auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  ASSERT_NE(types, nullptr);
+  ASSERT_EQ(types->count(), 3);
+  // What the user's choice in the box sends.
+  const auto choose = [types](int index) {
+    types->setCurrentIndex(index);
+    emit types->activated(index);
+    emit types->textActivated(types->itemText(index));
+  };
+  choose(1);
+  EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("m3u8"));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QStringLiteral("Album.m3u8"));
+  choose(2);
+  EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("m3u"));
+  choose(1);
+  choose(0);
+  EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("m3u"));
+  EXPECT_EQ(name->text(), QStringLiteral("Album.m3u"));
 }
 
 // ---- Saving ----
@@ -147,6 +177,26 @@ TEST_F(SavePlaylistTest, WritesRelativeUtf16LinesThatReadBackAsTheSameTracks) {
   // The music list itself is not reloaded.
   EXPECT_EQ(lists_->MusicList, music);
   EXPECT_EQ(lists_->MusicIndex, 1);
+}
+
+// A playlist saved under an M3U8 name is what that name promises: UTF-8 without a mark, LF
+// after every line, whatever the fallback of the reader says; it reads back as the same tracks.
+TEST_F(SavePlaylistTest, AnM3u8NameIsWrittenAsUtf8WithLineFeeds) {
+  const QString playlist = Entry("Music/夏の歌.m3u8");
+  const QStringList music = {tracks_[0], tracks_[2], dir_.write(U("Music/#1 夏.mp3"), "x"),
+                             dir_.write(U("Music/ゆず/01.mp3"), "x")};
+  SetMusic(music, 0);
+  EXPECT_TRUE(WritePlaylist(*lists_, playlist));
+  EXPECT_EQ(dir_.read(U("Music/夏の歌.m3u8")),
+            U("Album/01.mp3\n../Other/03.mp3\n./#1 夏.mp3\nゆず/01.mp3\n").toUtf8());
+  for (const char* fallback : {"Shift-JIS", "UTF-16LE"}) {
+    Settings reader;
+    reader.m3uCharacterSet = U(fallback);
+    QStringList readBack;
+    EXPECT_TRUE(ReadPlaylist(playlist, readBack, reader)) << fallback;
+    EXPECT_EQ(readBack, music) << fallback;
+  }
+  EXPECT_EQ(lists_->FileList(), QStringList{playlist});
 }
 
 // A first line with a character holding a 0A or 0D byte (上 is 0A 4E, 」 0D 30) must not make

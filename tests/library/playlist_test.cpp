@@ -413,6 +413,85 @@ TEST(PlaylistReader, UndecidedBytesKeepTheFallbackOnATie) {
   }
 }
 
+// ---- M3U8 ----
+
+// The same bytes under an .m3u and an .m3u8 name: the .m3u8 one is UTF-8 whatever the fallback
+// says (a mark skipped), while the .m3u one keeps being read as before. The folder holds each
+// Japanese name both as itself and as its UTF-8 bytes read in code page 932, so that every
+// reading of undecided bytes finds a file and only the decision tells them apart.
+struct M3u8Case {
+  const char* name;
+  const char* playlist;
+  QByteArray bytes;
+  const char* fallbackEncoding;  // m3uCharacterSet
+  QStringList found;             // relative to the folder
+};
+void PrintTo(const M3u8Case& c, std::ostream* os) { *os << c.name; }
+
+// What `lines` become when their UTF-8 bytes are read as code page 932.
+QStringList AsShiftJis(const QStringList& lines) {
+  QStringList out;
+  for (const QString& line : lines) out << platform::Cp932ToUtf16(line.toUtf8());
+  return out;
+}
+
+QByteArray Utf8Lines(const QStringList& lines, const char* lineEnd, bool mark = false) {
+  QByteArray bytes = mark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+  for (const QString& line : lines) bytes += line.toUtf8() + lineEnd;
+  return bytes;
+}
+
+// As `ls *.flac > album.m3u8` writes it, and with the extended header, its track information
+// and a mark, as other tools do.
+const QStringList kLsLines = {U("01 ゆず.flac"), U("02 ゆず.flac")};
+const QStringList kExtendedLines = {U("#EXTM3U"), U("#EXTINF:215,ゆず - 夏色"), U("01 ゆず.flac"),
+                                    U("#EXTINF:180,ゆず - 栄光"), U("02 ゆず.flac")};
+
+class M3u8PlaylistTest : public testing::TestWithParam<M3u8Case> {};
+
+TEST_P(M3u8PlaylistTest, IsReadAsUtf8ByItsName) {
+  const M3u8Case& c = GetParam();
+  TempDir dir;
+  for (const QString& name :
+       kLsLines + AsShiftJis(kLsLines) + kPlainJapaneseLines + QStringList{"a.flac", "b.flac"})
+    dir.write(QString(name).replace(u'\\', u'/'), "x");
+  const QString path = dir.write(U(c.playlist), c.bytes);
+  Settings settings;
+  settings.m3uCharacterSet = U(c.fallbackEncoding);
+  QStringList expected;
+  for (QString line : c.found) expected << dir.file(line.replace(u'\\', u'/'));
+
+  QStringList tracks;
+  EXPECT_EQ(ReadPlaylist(path, tracks, settings), !expected.isEmpty());
+  EXPECT_EQ(tracks, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, M3u8PlaylistTest,
+    testing::Values(
+        M3u8Case{"ls output as m3u8", "album.m3u8", Utf8Lines(kLsLines, "\n"), "Shift-JIS",
+                 kLsLines},
+        // The tie between the two readings keeps the fallback for an .m3u, as it always did.
+        M3u8Case{"ls output as m3u", "album.m3u", Utf8Lines(kLsLines, "\n"), "Shift-JIS",
+                 AsShiftJis(kLsLines)},
+        M3u8Case{"extended with a mark and CR LF", "album.m3u8",
+                 Utf8Lines(kExtendedLines, "\r\n", true), "Shift-JIS", kLsLines},
+        M3u8Case{"extended with a mark and a UTF-16 fallback", "album.m3u8",
+                 Utf8Lines(kExtendedLines, "\n", true), "UTF-16LE", kLsLines},
+        M3u8Case{"plain ASCII with a UTF-16 fallback", "list.m3u8", "a.flac\nb.flac\n",
+                 "UTF-16LE", {"a.flac", "b.flac"}},
+        M3u8Case{"plain ASCII as m3u with a UTF-16 fallback", "list.m3u", "a.flac\nb.flac\n",
+                 "UTF-16LE", {}},
+        M3u8Case{"the extension test is exact", "album.M3U8", Utf8Lines(kLsLines, "\n"),
+                 "Shift-JIS", AsShiftJis(kLsLines)},
+        // What the bytes themselves decide still holds: a mark, and bytes that cannot be UTF-8.
+        M3u8Case{"UTF-16 with its mark", "album.m3u8",
+                 Encoded(kLsLines, TextEncoding::kUtf16LEWithBom, LineEnding::kCrLf), "Shift-JIS",
+                 kLsLines},
+        M3u8Case{"Shift-JIS bytes that cannot be UTF-8", "album.m3u8", Cp932(kPlainJapaneseLines),
+                 "UTF-8N", kPlainJapaneseLines}),
+    CaseName<M3u8Case>);
+
 // ---- Bad input ----
 
 struct GarbageCase {

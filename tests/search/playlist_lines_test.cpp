@@ -95,6 +95,40 @@ TEST(PlaylistLines, BytesEitherEncodingReadsTakeTheReadingThatFindsTheFiles) {
   EXPECT_EQ(read(TextEncoding::kShiftJis), QStringList{song});
 }
 
+// An .m3u8 playlist is searched in UTF-8, as the album is read, whatever the fallback says and
+// whether or not its files exist; a mark is no part of the first line, so a header after it
+// stays a comment. The same bytes as .m3u keep the reading they always had.
+TEST(PlaylistLines, AnM3u8PlaylistIsSearchedAsUtf8) {
+  testing_support::TempDir dir;
+  const QString song = QStringLiteral("名前.mp3");  // its UTF-8 passes the code page 932 test too
+  const QByteArray plain = song.toUtf8() + "\n";
+  const QByteArray extended = "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:1,\xE5\x90\x8D\r\n" + plain;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    TextEncoding fallback;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"a.m3u8", plain, TextEncoding::kShiftJis, {song}},
+      {"b.m3u8", plain, TextEncoding::kUtf16LE, {song}},
+      {"c.m3u8", extended, TextEncoding::kShiftJis,
+       {QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:1,名"), song}},
+      {"d.m3u", plain, TextEncoding::kShiftJis, {platform::Cp932ToUtf16(song.toUtf8())}},
+  };
+  for (const Case& c : cases) {
+    QStringList lines;
+    EXPECT_TRUE(ForEachPlaylistLine(
+        dir.write(c.name, c.bytes),
+        [&](QStringView line) {
+          lines.append(line.toString());
+          return true;
+        },
+        c.fallback));
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
+
 TEST(PlaylistLines, UnreadablePathsGiveNoLines) {
   testing_support::TempDir dir;
   dir.write("folder.m3u/inside.mp3", "x");

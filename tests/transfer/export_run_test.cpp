@@ -101,6 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{"UTF-16LE", "CR + LF",
                              QByteArray("C\0D\0" "1\0\\\0\x1B\x61.\0m\0p\0" "3\0\r\0\n\0", 22)}));
 
+// An .m3u8 copy keeps its name and stays what the name says, UTF-8 without a mark with LF line
+// ends, whatever pair is chosen for the copies; also when a file could not be copied and the
+// copy is written again without its line.
+TEST_F(ExportRun, AnM3u8CopyStaysUtf8WhateverPairIsChosen) {
+  const QString list = music.write(QString::fromUtf8("Music/Album/夏.m3u8"),
+                                   "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:1,\xE6\x84\x9B\r\n"
+                                   "CD1/\xE6\x84\x9B.mp3\r\nCD2/02.mp3\r\n");
+  music.write(QString::fromUtf8("Music/Album/CD1/愛.mp3"), "love");
+  music.write("Music/Album/CD2/02.mp3", "two");
+  out.write("Album/CD2", "in the way");
+  characterSet = QStringLiteral("Shift-JIS");
+  crCode = QStringLiteral("CR + LF");
+  Run({list}, out.path(), 1);
+  EXPECT_EQ(out.read(QString::fromUtf8("Album/夏.m3u8")), QByteArray("CD1/\xE6\x84\x9B.mp3\n"));
+  EXPECT_EQ(out.read(QString::fromUtf8("Album/CD1/愛.mp3")), QByteArray("love"));
+  EXPECT_EQ(dialogs.failures.size(), 1);
+}
+
 TEST_F(ExportRun, LevelZeroPutsEverythingIntoTheTarget) {
   const QString a = music.write("Music/A/a.m3u", "1.mp3\n");
   music.write("Music/A/1.mp3", "1");

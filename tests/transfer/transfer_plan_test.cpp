@@ -150,6 +150,37 @@ TEST_F(PlanTest, KeepsOnlyLinesOfExistingMediaAndFindsThePicturesBesideThem) {
   EXPECT_EQ(lists.PlaylistCopies[0].Kind, PlaylistCopyKind::Write);
 }
 
+// An .m3u8 playlist is read as UTF-8 (its mark skipped) and its copy keeps its name and stays
+// what the name says, UTF-8 without a mark with LF line ends, whatever encoding the copies of
+// other playlists are written in. Names are kept to what those other copies can write, and to
+// nothing when only .m3u8 copies name them.
+TEST_F(PlanTest, AnM3u8CopyStaysUtf8AndKeepsItsName) {
+  const QString yuzu = QString::fromUtf8("01 ゆず.flac");  // its UTF-8 passes the Shift-JIS test
+  const QString ete = QString::fromUtf8("été.flac");      // é has no Shift-JIS
+  const QString m3u8 = Write(QString::fromUtf8("Album/ゆず.m3u8"),
+                             "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:215,ゆず\r\n" + yuzu.toUtf8() +
+                                 "\r\n" + ete.toUtf8() + "\r\n");
+  Write("Album/" + yuzu);
+  Write("Album/" + ete);
+  const QString m3u = Write("Other/list.m3u", "a.mp3\n");
+  Write("Other/a.mp3");
+
+  ASSERT_TRUE(PlanTransfer({m3u8}, Options(1, false), lists, totals));
+  EXPECT_EQ(totals.FileCount, 2);
+  ASSERT_EQ(lists.PlaylistCopies.size(), 1);
+  EXPECT_EQ(lists.PlaylistCopies[0].Path, out.file(QString::fromUtf8("Album/ゆず.m3u8")));
+  EXPECT_EQ(lists.PlaylistCopies[0].Bytes, (yuzu + "\n" + ete + "\n").toUtf8());
+  EXPECT_EQ(lists.Targets, (QStringList{out.file("Album/" + yuzu), out.file("Album/" + ete)}));
+
+  ASSERT_TRUE(PlanTransfer({m3u8, m3u}, Options(1, false), lists, totals));
+  ASSERT_EQ(lists.PlaylistCopies.size(), 2);
+  const QString renamed = QString::fromUtf8("_t_.flac");
+  EXPECT_EQ(lists.PlaylistCopies[0].Bytes, (yuzu + "\n" + renamed + "\n").toUtf8());
+  EXPECT_EQ(lists.PlaylistCopies[1].Path, out.file("Other/list.m3u"));
+  EXPECT_EQ(lists.PlaylistCopies[1].Bytes, QByteArray("a.mp3\r\n"));
+  EXPECT_EQ(lists.Targets[1], out.file("Album/" + renamed));
+}
+
 TEST_F(PlanTest, AnEstimateEncodesNoCopyAndCountsTheSame) {
   const QString list = Write("Album/list.m3u", "01.mp3\n");
   Write("Album/01.mp3", QByteArray(10, 'a'));
