@@ -1,5 +1,6 @@
 #include "library/playlist_save.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
@@ -14,7 +15,8 @@
 
 namespace {
 
-const char16_t kPlaylistFilter[] = u"m3u ファイル(*.m3u)|*.m3u|すべてのファイル(*.*)|*.*";
+const char kPlaylistFilter[] =
+    QT_TRANSLATE_NOOP("CPlaylistSave", "m3u ファイル(*.m3u)|*.m3u|すべてのファイル(*.*)|*.*");
 
 // The folder that holds `path`: everything before its last "/", the root for a path directly
 // in it (and for the root itself), the empty text for a bare name.
@@ -33,7 +35,7 @@ std::unique_ptr<QFileDialog> MakeSavePlaylistDialog(QWidget* parent, const QStri
   dialog->setObjectName(QStringLiteral("SavePlaylistDialog"));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  SetDialogFilter(*dialog, QString::fromUtf16(kPlaylistFilter));
+  SetDialogFilter(*dialog, QCoreApplication::translate("CPlaylistSave", kPlaylistFilter));
   dialog->setDefaultSuffix(QStringLiteral("m3u"));
   dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog->setDirectory(folder);
