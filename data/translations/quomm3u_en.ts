@@ -662,6 +662,10 @@ Switch the output to Default DirectSound Device?</translation>
         <source>テスト(&amp;E)</source>
         <translation>T&amp;est</translation>
     </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
 </context>
 <context>
     <name>TProcessForm</name>
