@@ -9,6 +9,8 @@ install(TARGETS quomm3u RUNTIME DESTINATION ${QUOMM3U_APP_DIR})
 if(TARGET vbmp3)
   install(TARGETS vbmp3 LIBRARY DESTINATION ${QUOMM3U_APP_DIR})
 endif()
+# The English translation, which the program looks for beside itself.
+install(FILES ${CMAKE_BINARY_DIR}/bin/quomm3u_en.qm DESTINATION ${QUOMM3U_APP_DIR})
 # A relative link, so that the installed tree can be moved (and DESTDIR staging works).
 file(RELATIVE_PATH QUOMM3U_LINK_TARGET ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${QUOMM3U_APP_DIR}/quomm3u)

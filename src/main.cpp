@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/desktop_wiring.h"
 #include "app/main_form.h"
+#include "app/translations.h"
 #include "desktop/mpris_values.h"
 #include "desktop/single_instance.h"
 #include "library/process_form.h"
@@ -43,6 +44,7 @@ class TApplication : public QApplication {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quom"));
+  app::InstallTranslations(app);
   // The desktop finds the entry, and with it the icon, of the program's windows by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("quomm3u"));
   try {
@@ -60,10 +62,11 @@ int main(int argc, char** argv) {
     if (claim == desktop::ClaimResult::Blocked) {
       // The profile's program is alive but took nothing: running beside it would have two
       // programs write one ini file. The user learns why nothing opened, in the terminal too.
-      const QString message = QStringLiteral(
-                                  "プロファイル「%1」の quomm3u が実行中ですが、応答しません。"
-                                  "そのプログラムが終わってから、もう一度起動してください。")
-                                  .arg(profile);
+      const QString message =
+          QCoreApplication::translate("main",
+                                      "プロファイル「%1」の quomm3u が実行中ですが、応答しません。"
+                                      "そのプログラムが終わってから、もう一度起動してください。")
+              .arg(profile);
       std::fprintf(stderr, "quomm3u: %s\n", qUtf8Printable(message));
       std::fflush(stderr);
       QMessageBox::warning(nullptr, QApplication::applicationName(), message);

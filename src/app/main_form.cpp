@@ -456,8 +456,10 @@ void TMainForm::Startup(const QStringList& arguments) {
   // output of everything else too. Only the setting changes, so the new device is used from
   // the next start on.
   if (parts_.Playback->Mp3LibraryLoaded() && settings.OutputDeviceName != kDefaultDirectSound) {
-    if (AskYesNo(QStringLiteral("libvbmp3.so が読み込まれています。\n"
-                                "出力を Default DirectSound Device に切り替えますか？")))
+    if (AskYesNo(
+            QCoreApplication::translate("TMainForm",
+                                        "libvbmp3.so が読み込まれています。\n"
+                                        "出力を Default DirectSound Device に切り替えますか？")))
       settings.OutputDeviceName = kDefaultDirectSound;
   }
 

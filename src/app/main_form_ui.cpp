@@ -160,12 +160,14 @@ void TMainFormUi::setupUi(QMainWindow* form) {
 
   PageControl = Named<QTabWidget>("PageControl");
   PageControl->setUsesScrollButtons(false);
-  GroupTS = Page(PageControl, "GroupTS", QStringLiteral("グループ"));
-  MusicTS = Page(PageControl, "MusicTS", QStringLiteral("ファイル"));
-  SearchTab = Page(PageControl, "SearchTab", QStringLiteral("検索"));
-  TimerTS = Page(PageControl, "TimerTS", QStringLiteral("タイマー"));
-  Option1TS = Page(PageControl, "Option1TS", QStringLiteral("再生オプション"));
-  Option2TS = Page(PageControl, "Option2TS", QStringLiteral("その他オプション"));
+  GroupTS = Page(PageControl, "GroupTS", QCoreApplication::translate("TMainForm", "グループ"));
+  MusicTS = Page(PageControl, "MusicTS", QCoreApplication::translate("TMainForm", "ファイル"));
+  SearchTab = Page(PageControl, "SearchTab", QCoreApplication::translate("TMainForm", "検索"));
+  TimerTS = Page(PageControl, "TimerTS", QCoreApplication::translate("TMainForm", "タイマー"));
+  Option1TS =
+      Page(PageControl, "Option1TS", QCoreApplication::translate("TMainForm", "再生オプション"));
+  Option2TS =
+      Page(PageControl, "Option2TS", QCoreApplication::translate("TMainForm", "その他オプション"));
   SetupGroupPage();
   SetupMusicPage();
   SetupSearchPage();
@@ -217,12 +219,16 @@ void TMainFormUi::ApplyMinimumSize(QMainWindow* form) const {
 
 void TMainFormUi::SetupGroupPage() {
   GroupLB = ListBox("GroupLB", QAbstractItemView::ExtendedSelection);
-  ClearGroupButton = Named<QPushButton>("ClearGroupButton", QStringLiteral("クリア"));
-  LoadGroupButton = Named<QPushButton>("LoadGroupButton", QStringLiteral("読み込み"));
-  SaveGroupButton = Named<QPushButton>("SaveGroupButton", QStringLiteral("保存"));
-  NoAddFolderToGroupCB =
-      Named<QCheckBox>("NoAddFolderToGroupCB", QStringLiteral("フォルダは追加しない"));
-  EnableAddGroupCB = Named<QCheckBox>("EnableAddGroupCB", QStringLiteral("グループの追加を有効"));
+  ClearGroupButton =
+      Named<QPushButton>("ClearGroupButton", QCoreApplication::translate("TMainForm", "クリア"));
+  LoadGroupButton =
+      Named<QPushButton>("LoadGroupButton", QCoreApplication::translate("TMainForm", "読み込み"));
+  SaveGroupButton =
+      Named<QPushButton>("SaveGroupButton", QCoreApplication::translate("TMainForm", "保存"));
+  NoAddFolderToGroupCB = Named<QCheckBox>(
+      "NoAddFolderToGroupCB", QCoreApplication::translate("TMainForm", "フォルダは追加しない"));
+  EnableAddGroupCB = Named<QCheckBox>(
+      "EnableAddGroupCB", QCoreApplication::translate("TMainForm", "グループの追加を有効"));
   EnableAddGroupCB->setChecked(true);
 
   auto* page = new QVBoxLayout(GroupTS);
@@ -284,7 +290,8 @@ void TMainFormUi::SetupSearchPage() {
   SearchCB->setMaxVisibleItems(20);
   // The history is kept in order by the search command itself.
   SearchCB->setInsertPolicy(QComboBox::NoInsert);
-  SearchButton = Named<QPushButton>("SearchButton", QStringLiteral("検索"));
+  SearchButton =
+      Named<QPushButton>("SearchButton", QCoreApplication::translate("TMainForm", "検索"));
   SearchButton->setMinimumWidth(Scale(94));
   SearchLabel = Named<QLabel>("SearchLabel");
   FoundLB = ListBox("FoundLB", QAbstractItemView::SingleSelection);
@@ -313,16 +320,19 @@ void TMainFormUi::SetupTimerPage() {
   TimerLB = ListBox("TimerLB", QAbstractItemView::SingleSelection);
 
   // The file to open.
-  AlarmFileGB = Named<QGroupBox>("AlarmFileGB", QStringLiteral("ファイル"));
+  AlarmFileGB =
+      Named<QGroupBox>("AlarmFileGB", QCoreApplication::translate("TMainForm", "ファイル"));
   TimerCB = Named<QComboBox>("TimerCB");
   TimerCB->setEditable(true);
   TimerCB->setInsertPolicy(QComboBox::NoInsert);
   TimerCB->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   TimerCB->setMinimumContentsLength(12);
-  AlarmFileReferButton = Named<QPushButton>("AlarmFileReferButton", QStringLiteral("参照"));
-  OnlyStopCB = Named<QCheckBox>("OnlyStopCB", QStringLiteral("停止する"));
+  AlarmFileReferButton =
+      Named<QPushButton>("AlarmFileReferButton", QCoreApplication::translate("TMainForm", "参照"));
+  OnlyStopCB = Named<QCheckBox>("OnlyStopCB", QCoreApplication::translate("TMainForm", "停止する"));
   SelectFromGroupCB =
-      Named<QCheckBox>("SelectFromGroupCB", QStringLiteral("グループの中からランダムに選ぶ"));
+      Named<QCheckBox>("SelectFromGroupCB",
+                       QCoreApplication::translate("TMainForm", "グループの中からランダムに選ぶ"));
   auto* file = new QVBoxLayout(AlarmFileGB);
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(TimerCB, 1);
@@ -334,7 +344,8 @@ void TMainFormUi::SetupTimerPage() {
   file->addLayout(fileChecks);
 
   // The time of day and the weekdays.
-  AlarmWeekDayGB = Named<QGroupBox>("AlarmWeekDayGB", QStringLiteral("曜日と時刻"));
+  AlarmWeekDayGB =
+      Named<QGroupBox>("AlarmWeekDayGB", QCoreApplication::translate("TMainForm", "曜日と時刻"));
   QStringList hours, minutes;
   for (int h = 0; h < 24; ++h) hours << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
   for (int m = 0; m < 60; ++m) minutes << QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
@@ -343,15 +354,21 @@ void TMainFormUi::SetupTimerPage() {
   TimerColonLabel = Named<QLabel>("TimerColonLabel", QStringLiteral(":"));
   TimerMinCB = DropDown("TimerMinCB", minutes);
   TimerMinSubNE = NumberEdit("TimerMinSubNE", "1", "-1000", "1000", Scale);
-  TimerMinSubButton = Named<QPushButton>("TimerMinSubButton", QStringLiteral("分後の時刻"));
-  ExecuteNowCB = Named<QCheckBox>("ExecuteNowCB", QStringLiteral("すぐに開始"));
-  WeekDayAllCB = Named<QCheckBox>("WeekDayAllCB", QStringLiteral("毎日"));
+  TimerMinSubButton = Named<QPushButton>("TimerMinSubButton",
+                                         QCoreApplication::translate("TMainForm", "分後の時刻"));
+  ExecuteNowCB =
+      Named<QCheckBox>("ExecuteNowCB", QCoreApplication::translate("TMainForm", "すぐに開始"));
+  WeekDayAllCB = Named<QCheckBox>("WeekDayAllCB", QCoreApplication::translate("TMainForm", "毎日"));
   WeekDayAllCB->setChecked(true);
   const char* const dayNames[] = {"WeekDay0CB", "WeekDay1CB", "WeekDay2CB", "WeekDay3CB",
                                   "WeekDay4CB", "WeekDay5CB", "WeekDay6CB"};
-  const QString dayCaptions[] = {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
-                                 QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
-                                 QStringLiteral("土")};
+  const QString dayCaptions[] = {QCoreApplication::translate("TMainForm", "日"),
+                                 QCoreApplication::translate("TMainForm", "月"),
+                                 QCoreApplication::translate("TMainForm", "火"),
+                                 QCoreApplication::translate("TMainForm", "水"),
+                                 QCoreApplication::translate("TMainForm", "木"),
+                                 QCoreApplication::translate("TMainForm", "金"),
+                                 QCoreApplication::translate("TMainForm", "土")};
   QCheckBox** days[] = {&WeekDay0CB, &WeekDay1CB, &WeekDay2CB, &WeekDay3CB,
                         &WeekDay4CB, &WeekDay5CB, &WeekDay6CB};
   auto* weekRow = new QHBoxLayout;
@@ -374,22 +391,31 @@ void TMainFormUi::SetupTimerPage() {
   week->addLayout(weekRow);
 
   // How playback starts.
-  AlarmPlayOptionGB = Named<QGroupBox>("AlarmPlayOptionGB", QStringLiteral("再生オプション"));
-  TimerPlayFileRandomCB =
-      Named<QCheckBox>("TimerPlayFileRandomCB", QStringLiteral("ファイルリストからランダムに選ぶ"));
+  AlarmPlayOptionGB = Named<QGroupBox>("AlarmPlayOptionGB",
+                                       QCoreApplication::translate("TMainForm", "再生オプション"));
+  TimerPlayFileRandomCB = Named<QCheckBox>(
+      "TimerPlayFileRandomCB",
+      QCoreApplication::translate("TMainForm", "ファイルリストからランダムに選ぶ"));
   TimerPlayMusicRandomCB =
-      Named<QCheckBox>("TimerPlayMusicRandomCB", QStringLiteral("プレイリストからランダムに選ぶ"));
-  TimerRandomFileCB =
-      Named<QCheckBox>("TimerRandomFileCB", QStringLiteral("ファイルリストをランダムに並べ替える"));
-  TimerRandomMusicCB =
-      Named<QCheckBox>("TimerRandomMusicCB", QStringLiteral("プレイリストをランダムに並べかえる"));
-  TimerPlayTiming0RB = Named<QRadioButton>("TimerPlayTiming0RB", QStringLiteral("即再生する"));
+      Named<QCheckBox>("TimerPlayMusicRandomCB",
+                       QCoreApplication::translate("TMainForm", "プレイリストからランダムに選ぶ"));
+  TimerRandomFileCB = Named<QCheckBox>(
+      "TimerRandomFileCB",
+      QCoreApplication::translate("TMainForm", "ファイルリストをランダムに並べ替える"));
+  TimerRandomMusicCB = Named<QCheckBox>(
+      "TimerRandomMusicCB",
+      QCoreApplication::translate("TMainForm", "プレイリストをランダムに並べかえる"));
+  TimerPlayTiming0RB = Named<QRadioButton>("TimerPlayTiming0RB",
+                                           QCoreApplication::translate("TMainForm", "即再生する"));
   TimerPlayTiming0RB->setChecked(true);
-  TimerPlayTiming1RB = Named<QRadioButton>("TimerPlayTiming1RB", QStringLiteral("現在の"));
-  TimerPlayTimingCB = DropDown(
-      "TimerPlayTimingCB",
-      {QStringLiteral("曲"), QStringLiteral("アルバム"), QStringLiteral("ファイルリスト")});
-  TimerPlayTimingLabel = Named<QLabel>("TimerPlayTimingLabel", QStringLiteral("が終わるまで待つ"));
+  TimerPlayTiming1RB =
+      Named<QRadioButton>("TimerPlayTiming1RB", QCoreApplication::translate("TMainForm", "現在の"));
+  TimerPlayTimingCB =
+      DropDown("TimerPlayTimingCB", {QCoreApplication::translate("TMainForm", "曲"),
+                                     QCoreApplication::translate("TMainForm", "アルバム"),
+                                     QCoreApplication::translate("TMainForm", "ファイルリスト")});
+  TimerPlayTimingLabel = Named<QLabel>(
+      "TimerPlayTimingLabel", QCoreApplication::translate("TMainForm", "が終わるまで待つ"));
   auto* play = new QGridLayout(AlarmPlayOptionGB);
   play->addWidget(TimerPlayFileRandomCB, 0, 0);
   play->addWidget(TimerPlayMusicRandomCB, 0, 1);
@@ -401,9 +427,12 @@ void TMainFormUi::SetupTimerPage() {
   // Name and run count of the timer, and the commands that store it.
   TimerSettingNameEdit = Named<QLineEdit>("TimerSettingNameEdit", QStringLiteral("Timer"));
   TimerTimesNE = NumberEdit("TimerTimesNE", "1", "0", "1000", Scale);
-  AlarmTimesSubLabel = Named<QLabel>("AlarmTimesSubLabel", QStringLiteral("回"));
-  TimerSaveButton = Named<QPushButton>("TimerSaveButton", QStringLiteral("保存"));
-  TimerDeleteButton = Named<QPushButton>("TimerDeleteButton", QStringLiteral("削除"));
+  AlarmTimesSubLabel =
+      Named<QLabel>("AlarmTimesSubLabel", QCoreApplication::translate("TMainForm", "回"));
+  TimerSaveButton =
+      Named<QPushButton>("TimerSaveButton", QCoreApplication::translate("TMainForm", "保存"));
+  TimerDeleteButton =
+      Named<QPushButton>("TimerDeleteButton", QCoreApplication::translate("TMainForm", "削除"));
   auto* store = new QHBoxLayout;
   store->addWidget(TimerSettingNameEdit, 1);
   store->addSpacing(8);
@@ -429,25 +458,32 @@ void TMainFormUi::SetupTimerPage() {
 }
 
 void TMainFormUi::SetupPlaybackOptionsPage() {
-  RepeatGB = Named<QGroupBox>("RepeatGB", QStringLiteral("リピート設定"));
-  RepeatMode0RB = Named<QRadioButton>("RepeatMode0RB", QStringLiteral("リピートしない"));
-  RepeatMode1RB = Named<QRadioButton>("RepeatMode1RB", QStringLiteral("１曲だけリピート"));
-  RepeatMode2RB = Named<QRadioButton>("RepeatMode2RB", QStringLiteral("アルバムリピート"));
-  RepeatMode3RB = Named<QRadioButton>("RepeatMode3RB", QStringLiteral("全体をリピート"));
+  RepeatGB = Named<QGroupBox>("RepeatGB", QCoreApplication::translate("TMainForm", "リピート設定"));
+  RepeatMode0RB = Named<QRadioButton>("RepeatMode0RB",
+                                      QCoreApplication::translate("TMainForm", "リピートしない"));
+  RepeatMode1RB = Named<QRadioButton>("RepeatMode1RB",
+                                      QCoreApplication::translate("TMainForm", "１曲だけリピート"));
+  RepeatMode2RB = Named<QRadioButton>("RepeatMode2RB",
+                                      QCoreApplication::translate("TMainForm", "アルバムリピート"));
+  RepeatMode3RB = Named<QRadioButton>("RepeatMode3RB",
+                                      QCoreApplication::translate("TMainForm", "全体をリピート"));
   auto* repeat = new QVBoxLayout(RepeatGB);
   for (QWidget* w : {RepeatMode0RB, RepeatMode1RB, RepeatMode2RB, RepeatMode3RB}) {
     repeat->addWidget(w);
   }
 
-  RandomGB = Named<QGroupBox>("RandomGB", QStringLiteral("ランダム設定"));
-  RandomMusicCB =
-      Named<QCheckBox>("RandomMusicCB", QStringLiteral("プレイリストをランダムに並べる"));
-  WhenOpenSortFileRandomCB = Named<QCheckBox>("WhenOpenSortFileRandomCB",
-                                              QStringLiteral("ファイルリストをランダムに並べる"));
-  WhenOpenSelectFileRandomCB = Named<QCheckBox>("WhenOpenSelectFileRandomCB",
-                                                QStringLiteral("ファイルリストからランダムに選ぶ"));
+  RandomGB = Named<QGroupBox>("RandomGB", QCoreApplication::translate("TMainForm", "ランダム設定"));
+  RandomMusicCB = Named<QCheckBox>(
+      "RandomMusicCB", QCoreApplication::translate("TMainForm", "プレイリストをランダムに並べる"));
+  WhenOpenSortFileRandomCB = Named<QCheckBox>(
+      "WhenOpenSortFileRandomCB",
+      QCoreApplication::translate("TMainForm", "ファイルリストをランダムに並べる"));
+  WhenOpenSelectFileRandomCB = Named<QCheckBox>(
+      "WhenOpenSelectFileRandomCB",
+      QCoreApplication::translate("TMainForm", "ファイルリストからランダムに選ぶ"));
   RandomPreviousFileCB = Named<QCheckBox>(
-      "RandomPreviousFileCB", QStringLiteral("起動時の以前のファイルリストをランダムに並べる"));
+      "RandomPreviousFileCB",
+      QCoreApplication::translate("TMainForm", "起動時の以前のファイルリストをランダムに並べる"));
   auto* random = new QVBoxLayout(RandomGB);
   for (QWidget* w : {RandomMusicCB, WhenOpenSortFileRandomCB, WhenOpenSelectFileRandomCB,
                      RandomPreviousFileCB}) {
@@ -468,36 +504,47 @@ void TMainFormUi::SetupPlaybackOptionsPage() {
 void TMainFormUi::SetupOtherOptionsPage() {
   OptionPageControl = Named<QTabWidget>("OptionPageControl");
   OptionPageControl->setUsesScrollButtons(false);
-  FileSettingTS = Page(OptionPageControl, "FileSettingTS", QStringLiteral("ファイル設定"));
-  MediaExportTS = Page(OptionPageControl, "MediaExportTS", QStringLiteral("メディア転送設定"));
-  DetailTS = Page(OptionPageControl, "DetailTS", QStringLiteral("その他の詳細設定"));
+  FileSettingTS = Page(OptionPageControl, "FileSettingTS",
+                       QCoreApplication::translate("TMainForm", "ファイル設定"));
+  MediaExportTS = Page(OptionPageControl, "MediaExportTS",
+                       QCoreApplication::translate("TMainForm", "メディア転送設定"));
+  DetailTS = Page(OptionPageControl, "DetailTS",
+                  QCoreApplication::translate("TMainForm", "その他の詳細設定"));
   auto* outer = new QVBoxLayout(Option2TS);
   outer->setContentsMargins(4, 6, 4, 4);
   outer->addWidget(OptionPageControl);
 
   // Files.
-  SearchFileDepthLabel = Named<QLabel>("SearchFileDepthLabel", QStringLiteral("読み込む階層数"));
+  SearchFileDepthLabel = Named<QLabel>("SearchFileDepthLabel",
+                                       QCoreApplication::translate("TMainForm", "読み込む階層数"));
   SearchFileDepthNE = NumberEdit("SearchFileDepthNE", "0", "0", "1000", Scale);
   SearchFileDepthNE->setEnabled(false);
   // Checked to match the depth edit, which is disabled while every level is read.
-  SearchFileDepthAllCB = Named<QCheckBox>("SearchFileDepthAllCB", QStringLiteral("すべて"));
+  SearchFileDepthAllCB =
+      Named<QCheckBox>("SearchFileDepthAllCB", QCoreApplication::translate("TMainForm", "すべて"));
   SearchFileDepthAllCB->setChecked(true);
-  MediaMaskLabel = Named<QLabel>("MediaMaskLabel", QStringLiteral("メディアの種類："));
+  MediaMaskLabel =
+      Named<QLabel>("MediaMaskLabel", QCoreApplication::translate("TMainForm", "メディアの種類："));
   MediaMaskEdit = Named<QLineEdit>("MediaMaskEdit");
-  MnMediaMaskDefaultButton =
-      Named<QPushButton>("MnMediaMaskDefaultButton", QStringLiteral("初期値"));
-  LoadPreviousFilesCB =
-      Named<QCheckBox>("LoadPreviousFilesCB", QStringLiteral("起動時に前回のファイルを読み込む"));
-  PlayWhenExecuteCB = Named<QCheckBox>("PlayWhenExecuteCB", QStringLiteral("起動時に自動的に再生"));
-  PlayWhenOpenCB =
-      Named<QCheckBox>("PlayWhenOpenCB", QStringLiteral("ファイルを開いたときに自動的に再生"));
-  EnablePreviousTimerCB = Named<QCheckBox>("EnablePreviousTimerCB",
-                                           QStringLiteral("起動時に一つ前のタイマーを実行する"));
-  ShowFLLvlLabel = Named<QLabel>("ShowFLLvlLabel", QStringLiteral("表示する階層数"));
+  MnMediaMaskDefaultButton = Named<QPushButton>("MnMediaMaskDefaultButton",
+                                                QCoreApplication::translate("TMainForm", "初期値"));
+  LoadPreviousFilesCB = Named<QCheckBox>(
+      "LoadPreviousFilesCB",
+      QCoreApplication::translate("TMainForm", "起動時に前回のファイルを読み込む"));
+  PlayWhenExecuteCB = Named<QCheckBox>(
+      "PlayWhenExecuteCB", QCoreApplication::translate("TMainForm", "起動時に自動的に再生"));
+  PlayWhenOpenCB = Named<QCheckBox>(
+      "PlayWhenOpenCB",
+      QCoreApplication::translate("TMainForm", "ファイルを開いたときに自動的に再生"));
+  EnablePreviousTimerCB = Named<QCheckBox>(
+      "EnablePreviousTimerCB",
+      QCoreApplication::translate("TMainForm", "起動時に一つ前のタイマーを実行する"));
+  ShowFLLvlLabel =
+      Named<QLabel>("ShowFLLvlLabel", QCoreApplication::translate("TMainForm", "表示する階層数"));
   ShowFLLvlNE = NumberEdit("ShowFLLvlNE", "1", "0", "1000", Scale);
-  ShowFLAllCB = Named<QCheckBox>("ShowFLAllCB", QStringLiteral("すべて"));
-  m3uCharacterSetLabel =
-      Named<QLabel>("m3uCharacterSetLabel", QStringLiteral("文字コードと改行コード："));
+  ShowFLAllCB = Named<QCheckBox>("ShowFLAllCB", QCoreApplication::translate("TMainForm", "すべて"));
+  m3uCharacterSetLabel = Named<QLabel>(
+      "m3uCharacterSetLabel", QCoreApplication::translate("TMainForm", "文字コードと改行コード："));
   m3uCharacterSetCB = DropDown("m3uCharacterSetCB", kEncodingNames);
   m3uCRCodeCB = DropDown("m3uCRCodeCB", kLineEndNames);
 
@@ -526,17 +573,22 @@ void TMainFormUi::SetupOtherOptionsPage() {
   // window's least width, so the edit follows it on the next line.
   ExportFolderLabel = Named<QLabel>(
       "ExportFolderLabel",
-      QStringLiteral("コピー元からみて上方向のフォルダと同じ名前のフォルダを作ってコピーする："));
+      QCoreApplication::translate(
+          "TMainForm", "コピー元からみて上方向のフォルダと同じ名前のフォルダを作ってコピーする："));
   ExportFolderLabel->setWordWrap(true);
   ExportFolderNE = NumberEdit("ExportFolderNE", "1", "0", "100", Scale);
-  ExportFolderSubLabel = Named<QLabel>("ExportFolderSubLabel", QStringLiteral("階層"));
+  ExportFolderSubLabel =
+      Named<QLabel>("ExportFolderSubLabel", QCoreApplication::translate("TMainForm", "階層"));
   ExportCharacterSetLabel =
-      Named<QLabel>("ExportCharacterSetLabel", QStringLiteral("文字コードと改行コード："));
+      Named<QLabel>("ExportCharacterSetLabel",
+                    QCoreApplication::translate("TMainForm", "文字コードと改行コード："));
   ExportCharacterSetCB = DropDown("ExportCharacterSetCB", kEncodingNames);
   ExportCRCodeCB = DropDown("ExportCRCodeCB", kLineEndNames);
-  ExportOtherExtLabel = Named<QLabel>("ExportOtherExtLabel", QStringLiteral("その他のメディア："));
+  ExportOtherExtLabel = Named<QLabel>(
+      "ExportOtherExtLabel", QCoreApplication::translate("TMainForm", "その他のメディア："));
   ExportOtherExtEdit = Named<QLineEdit>("ExportOtherExtEdit");
-  OMExtDefaultButton = Named<QPushButton>("OMExtDefaultButton", QStringLiteral("初期値"));
+  OMExtDefaultButton =
+      Named<QPushButton>("OMExtDefaultButton", QCoreApplication::translate("TMainForm", "初期値"));
 
   auto* transfer = new QGridLayout(MediaExportTS);
   transfer->setContentsMargins(12, 12, 12, 12);
@@ -558,13 +610,16 @@ void TMainFormUi::SetupOtherOptionsPage() {
   // Details: the album-art copy and the output device.
   CopyFolderJpegCB = Named<QCheckBox>(
       "CopyFolderJpegCB",
-      QStringLiteral(
+      QCoreApplication::translate(
+          "TMainForm",
           "Folder.jpg 以外の jpeg アルバムアートが表示されたときに Folder.jpg というコピーを作る"));
-  OutputDeviceLabel = Named<QLabel>("OutputDeviceLabel", QStringLiteral("出力："));
+  OutputDeviceLabel =
+      Named<QLabel>("OutputDeviceLabel", QCoreApplication::translate("TMainForm", "出力："));
   OutputDeviceNamesCB = Named<QComboBox>("OutputDeviceNamesCB");
   OutputDeviceNamesCB->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   OutputDeviceNamesCB->setMinimumContentsLength(28);
-  RefreshDeviceButton = Named<QPushButton>("RefreshDeviceButton", QStringLiteral("更新"));
+  RefreshDeviceButton =
+      Named<QPushButton>("RefreshDeviceButton", QCoreApplication::translate("TMainForm", "更新"));
 
   auto* details = new QVBoxLayout(DetailTS);
   details->setContentsMargins(12, 12, 12, 12);
@@ -594,9 +649,9 @@ void TMainFormUi::SetupInterfacePanel() {
   // Glyphs of 32 design pixels on the large buttons, 28 on the small ones.
   const int large = Scale(32), small = Scale(28);
   OpenSB = MakeSpeedButton("OpenSB", glyphs::OpenGlyph(large));
-  OpenSB->setProperty("Hint", QStringLiteral("開く"));
+  OpenSB->setProperty("Hint", QCoreApplication::translate("TMainForm", "開く"));
   SaveSB = MakeSpeedButton("SaveSB", glyphs::SaveGlyph(large));
-  SaveSB->setProperty("Hint", QStringLiteral("保存する"));
+  SaveSB->setProperty("Hint", QCoreApplication::translate("TMainForm", "保存する"));
   PlayPauseSB = MakeSpeedButton("PlayPauseSB", ImageList[0]);
   PreviousTrackSB = MakeSpeedButton("PreviousTrackSB", glyphs::PreviousTrackGlyph(small));
   StopSB = MakeSpeedButton("StopSB", glyphs::StopGlyph(small));
@@ -650,83 +705,122 @@ void TMainFormUi::SetupMenus(QMainWindow* form) {
   const QString separator = QStringLiteral("-");
 
   TrayPM = menu("TrayPM");
-  PlayPausePM = AddItem(TrayPM, "PlayPausePM", QStringLiteral("再生(&P)"));
-  StopTM = AddItem(TrayPM, "StopTM", QStringLiteral("停止(&S)"));
-  PreviousTM = AddItem(TrayPM, "PreviousTM", QStringLiteral("前の曲(&B)"));
-  NextTM = AddItem(TrayPM, "NextTM", QStringLiteral("次の曲(&N)"));
+  PlayPausePM =
+      AddItem(TrayPM, "PlayPausePM", QCoreApplication::translate("TMainForm", "再生(&P)"));
+  StopTM = AddItem(TrayPM, "StopTM", QCoreApplication::translate("TMainForm", "停止(&S)"));
+  PreviousTM =
+      AddItem(TrayPM, "PreviousTM", QCoreApplication::translate("TMainForm", "前の曲(&B)"));
+  NextTM = AddItem(TrayPM, "NextTM", QCoreApplication::translate("TMainForm", "次の曲(&N)"));
   AddItem(TrayPM, nullptr, separator);
-  PreviousAlbumTM = AddItem(TrayPM, "PreviousAlbumTM", QStringLiteral("前のアルバム(&A)"));
-  NextAlbumTM = AddItem(TrayPM, "NextAlbumTM", QStringLiteral("次のアルバム(&M)"));
+  PreviousAlbumTM = AddItem(TrayPM, "PreviousAlbumTM",
+                            QCoreApplication::translate("TMainForm", "前のアルバム(&A)"));
+  NextAlbumTM =
+      AddItem(TrayPM, "NextAlbumTM", QCoreApplication::translate("TMainForm", "次のアルバム(&M)"));
   AddItem(TrayPM, nullptr, separator);
-  ExitTM = AddItem(TrayPM, "ExitTM", QStringLiteral("終了(&X)"));
+  ExitTM = AddItem(TrayPM, "ExitTM", QCoreApplication::translate("TMainForm", "終了(&X)"));
 
   FileListPM = menu("FileListPM");
-  MnFileSelectAll = AddItem(FileListPM, "MnFileSelectAll", QStringLiteral("すべて選択(&A)"));
-  MnFileDelete = AddItem(FileListPM, "MnFileDelete", QStringLiteral("削除(&D)"));
-  MnClear = AddItem(FileListPM, "MnClear", QStringLiteral("クリア(&C)"));
+  MnFileSelectAll = AddItem(FileListPM, "MnFileSelectAll",
+                            QCoreApplication::translate("TMainForm", "すべて選択(&A)"));
+  MnFileDelete =
+      AddItem(FileListPM, "MnFileDelete", QCoreApplication::translate("TMainForm", "削除(&D)"));
+  MnClear = AddItem(FileListPM, "MnClear", QCoreApplication::translate("TMainForm", "クリア(&C)"));
   AddItem(FileListPM, nullptr, separator);
-  MnFileSort = AddItem(FileListPM, "MnFileSort", QStringLiteral("名前順で並べる(&T)"));
-  MnFileRandom = AddItem(FileListPM, "MnFileRandom", QStringLiteral("ランダムに並べる(&R)"));
+  MnFileSort = AddItem(FileListPM, "MnFileSort",
+                       QCoreApplication::translate("TMainForm", "名前順で並べる(&T)"));
+  MnFileRandom = AddItem(FileListPM, "MnFileRandom",
+                         QCoreApplication::translate("TMainForm", "ランダムに並べる(&R)"));
   AddItem(FileListPM, nullptr, separator);
-  MnFileOpen = AddItem(FileListPM, "MnFileOpen", QStringLiteral("ファイルリストを開く(&O)"));
-  MnFileSave = AddItem(FileListPM, "MnFileSave", QStringLiteral("ファイルリストを保存(&S)"));
+  MnFileOpen = AddItem(FileListPM, "MnFileOpen",
+                       QCoreApplication::translate("TMainForm", "ファイルリストを開く(&O)"));
+  MnFileSave = AddItem(FileListPM, "MnFileSave",
+                       QCoreApplication::translate("TMainForm", "ファイルリストを保存(&S)"));
   AddItem(FileListPM, nullptr, separator);
   MnFileCopy = AddItem(FileListPM, "MnFileCopy",
-                       QStringLiteral("ファイル名とフォルダ名をクリップボードにコピー(&P)"));
+                       QCoreApplication::translate(
+                           "TMainForm", "ファイル名とフォルダ名をクリップボードにコピー(&P)"));
   MnFileExplorerOpen =
-      AddItem(FileListPM, "MnFileExplorerOpen", QStringLiteral("存在するフォルダを開く(&E)"));
+      AddItem(FileListPM, "MnFileExplorerOpen",
+              QCoreApplication::translate("TMainForm", "存在するフォルダを開く(&E)"));
   AddItem(FileListPM, nullptr, separator);
-  MnFileExport = AddItem(FileListPM, "MnFileExport", QStringLiteral("メディア転送(&X)"));
-  MnGetCopySize = AddItem(FileListPM, "MnGetCopySize", QStringLiteral("転送に必要な容量(&V)"));
+  MnFileExport = AddItem(FileListPM, "MnFileExport",
+                         QCoreApplication::translate("TMainForm", "メディア転送(&X)"));
+  MnGetCopySize = AddItem(FileListPM, "MnGetCopySize",
+                          QCoreApplication::translate("TMainForm", "転送に必要な容量(&V)"));
 
   MusicListPM = menu("MusicListPM");
-  MnMusicDelete = AddItem(MusicListPM, "MnMusicDelete", QStringLiteral("削除(&D)"));
-  MnMusicClear = AddItem(MusicListPM, "MnMusicClear", QStringLiteral("クリア(&C)"));
+  MnMusicDelete =
+      AddItem(MusicListPM, "MnMusicDelete", QCoreApplication::translate("TMainForm", "削除(&D)"));
+  MnMusicClear =
+      AddItem(MusicListPM, "MnMusicClear", QCoreApplication::translate("TMainForm", "クリア(&C)"));
   AddItem(MusicListPM, nullptr, separator);
-  MnMusicSortByName =
-      AddItem(MusicListPM, "MnMusicSortByName", QStringLiteral("名前順で並べる(&T)"));
-  MnMusicRandom = AddItem(MusicListPM, "MnMusicRandom", QStringLiteral("ランダムに並べる(&R)"));
+  MnMusicSortByName = AddItem(MusicListPM, "MnMusicSortByName",
+                              QCoreApplication::translate("TMainForm", "名前順で並べる(&T)"));
+  MnMusicRandom = AddItem(MusicListPM, "MnMusicRandom",
+                          QCoreApplication::translate("TMainForm", "ランダムに並べる(&R)"));
   AddItem(MusicListPM, nullptr, separator);
-  MnMusicAdd = AddItem(MusicListPM, "MnMusicAdd", QStringLiteral("メディアを追加(&L)"));
-  MnSavePlayList = AddItem(MusicListPM, "MnSavePlayList", QStringLiteral("プレイリストを保存(&S)"));
+  MnMusicAdd = AddItem(MusicListPM, "MnMusicAdd",
+                       QCoreApplication::translate("TMainForm", "メディアを追加(&L)"));
+  MnSavePlayList = AddItem(MusicListPM, "MnSavePlayList",
+                           QCoreApplication::translate("TMainForm", "プレイリストを保存(&S)"));
   AddItem(MusicListPM, nullptr, separator);
   MnMusicCopy =
-      AddItem(MusicListPM, "MnMusicCopy", QStringLiteral("ファイル名をクリップボードにコピー(&P)"));
+      AddItem(MusicListPM, "MnMusicCopy",
+              QCoreApplication::translate("TMainForm", "ファイル名をクリップボードにコピー(&P)"));
   MnMusicOpenExplorer =
-      AddItem(MusicListPM, "MnMusicOpenExplorer", QStringLiteral("存在するフォルダを開く(&E)"));
+      AddItem(MusicListPM, "MnMusicOpenExplorer",
+              QCoreApplication::translate("TMainForm", "存在するフォルダを開く(&E)"));
 
   GroupListPM = menu("GroupListPM");
-  MnGroupSelectAll = AddItem(GroupListPM, "MnGroupSelectAll", QStringLiteral("すべて選択(&A)"));
-  MnGroupDelete = AddItem(GroupListPM, "MnGroupDelete", QStringLiteral("削除(&D)"));
-  MnGroupClear = AddItem(GroupListPM, "MnGroupClear", QStringLiteral("クリア(&C)"));
+  MnGroupSelectAll = AddItem(GroupListPM, "MnGroupSelectAll",
+                             QCoreApplication::translate("TMainForm", "すべて選択(&A)"));
+  MnGroupDelete =
+      AddItem(GroupListPM, "MnGroupDelete", QCoreApplication::translate("TMainForm", "削除(&D)"));
+  MnGroupClear =
+      AddItem(GroupListPM, "MnGroupClear", QCoreApplication::translate("TMainForm", "クリア(&C)"));
   AddItem(GroupListPM, nullptr, separator);
-  MnGroupSort = AddItem(GroupListPM, "MnGroupSort", QStringLiteral("名前順で並べる(&T)"));
+  MnGroupSort = AddItem(GroupListPM, "MnGroupSort",
+                        QCoreApplication::translate("TMainForm", "名前順で並べる(&T)"));
   AddItem(GroupListPM, nullptr, separator);
-  MnGroupOpen = AddItem(GroupListPM, "MnGroupOpen", QStringLiteral("グループリストを開く(&O)"));
-  MnGroupSave = AddItem(GroupListPM, "MnGroupSave", QStringLiteral("グループリストを保存(&S)"));
+  MnGroupOpen = AddItem(GroupListPM, "MnGroupOpen",
+                        QCoreApplication::translate("TMainForm", "グループリストを開く(&O)"));
+  MnGroupSave = AddItem(GroupListPM, "MnGroupSave",
+                        QCoreApplication::translate("TMainForm", "グループリストを保存(&S)"));
   AddItem(GroupListPM, nullptr, separator);
-  MnGroupCopy = AddItem(GroupListPM, "MnGroupCopy",
-                        QStringLiteral("パスやファイル名をクリップボードにコピーする(&P)"));
+  MnGroupCopy = AddItem(
+      GroupListPM, "MnGroupCopy",
+      QCoreApplication::translate("TMainForm", "パスやファイル名をクリップボードにコピーする(&P)"));
   MnGroupExplorerOpen =
-      AddItem(GroupListPM, "MnGroupExplorerOpen", QStringLiteral("存在するフォルダを開く(&E)"));
+      AddItem(GroupListPM, "MnGroupExplorerOpen",
+              QCoreApplication::translate("TMainForm", "存在するフォルダを開く(&E)"));
 
   FoundPM = menu("FoundPM");
-  MnFouldClear = AddItem(FoundPM, "MnFouldClear", QStringLiteral("クリア(&C)"));
+  MnFouldClear =
+      AddItem(FoundPM, "MnFouldClear", QCoreApplication::translate("TMainForm", "クリア(&C)"));
   AddItem(FoundPM, nullptr, separator);
   MnFoundExplorerOpen =
-      AddItem(FoundPM, "MnFoundExplorerOpen", QStringLiteral("存在するフォルダを開く(&E)"));
+      AddItem(FoundPM, "MnFoundExplorerOpen",
+              QCoreApplication::translate("TMainForm", "存在するフォルダを開く(&E)"));
   AddItem(FoundPM, nullptr, separator);
-  MnFoundAdd = AddItem(FoundPM, "MnFoundAdd", QStringLiteral("メディアリストに追加(&A)"));
+  MnFoundAdd = AddItem(FoundPM, "MnFoundAdd",
+                       QCoreApplication::translate("TMainForm", "メディアリストに追加(&A)"));
 
   TimerListPM = menu("TimerListPM");
-  MnTimerSelectAll = AddItem(TimerListPM, "MnTimerSelectAll", QStringLiteral("すべて選択(&A)"));
-  MnTimerDelete = AddItem(TimerListPM, "MnTimerDelete", QStringLiteral("削除(&D)"));
-  MnTimerClear = AddItem(TimerListPM, "MnTimerClear", QStringLiteral("クリア(&C)"));
+  MnTimerSelectAll = AddItem(TimerListPM, "MnTimerSelectAll",
+                             QCoreApplication::translate("TMainForm", "すべて選択(&A)"));
+  MnTimerDelete =
+      AddItem(TimerListPM, "MnTimerDelete", QCoreApplication::translate("TMainForm", "削除(&D)"));
+  MnTimerClear =
+      AddItem(TimerListPM, "MnTimerClear", QCoreApplication::translate("TMainForm", "クリア(&C)"));
   AddItem(TimerListPM, nullptr, separator);
-  MnTimerSort = AddItem(TimerListPM, "MnTimerSort", QStringLiteral("名前順で並べる(&T)"));
+  MnTimerSort = AddItem(TimerListPM, "MnTimerSort",
+                        QCoreApplication::translate("TMainForm", "名前順で並べる(&T)"));
   AddItem(TimerListPM, nullptr, separator);
-  MnTimerOpen = AddItem(TimerListPM, "MnTimerOpen", QStringLiteral("タイマーリストを開く(&O)"));
-  MnTimerSave = AddItem(TimerListPM, "MnTimerSave", QStringLiteral("タイマーリストを保存(&S)"));
+  MnTimerOpen = AddItem(TimerListPM, "MnTimerOpen",
+                        QCoreApplication::translate("TMainForm", "タイマーリストを開く(&O)"));
+  MnTimerSave = AddItem(TimerListPM, "MnTimerSave",
+                        QCoreApplication::translate("TMainForm", "タイマーリストを保存(&S)"));
   AddItem(TimerListPM, nullptr, separator);
-  MnTimerTest = AddItem(TimerListPM, "MnTimerTest", QStringLiteral("テスト(&E)"));
+  MnTimerTest =
+      AddItem(TimerListPM, "MnTimerTest", QCoreApplication::translate("TMainForm", "テスト(&E)"));
 }

@@ -1,6 +1,7 @@
 #include "app/settings_host.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include "library/file_music_lists.h"
 #include "library/list_box.h"
 #include "library/list_helpers.h"
+#include "playback/devices.h"
 #include "settings/option_pages.h"
 #include "timers/scheduler.h"
 
@@ -174,6 +176,10 @@ void CSettingsHost::FillDeviceList() {
   QComboBox* box = form_.ui.OutputDeviceNamesCB;
   box->clear();
   box->addItems(names);
+  // "No device" is a name the setting keeps as it is; only the list shows it translated.
+  for (int i = 0; i < names.size(); ++i)
+    if (names[i] == playback::kNoDevice)
+      box->setItemText(i, QCoreApplication::translate("TMainForm", "なし"));
   box->setCurrentIndex(index);
 }
 

@@ -1,6 +1,7 @@
 #include "library/file_music_lists.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -16,8 +17,10 @@
 
 namespace {
 
-const char16_t kClearQuestion[] = u"ファイルリストをすべて削除してよろしいですか？";
-const char16_t kFileListFilter[] = u"QUOM File List(*.qfl)|*.qfl|すべてのファイル(*.*)|*.*";
+const char kClearQuestion[] =
+    QT_TRANSLATE_NOOP("CFileMusicLists", "ファイルリストをすべて削除してよろしいですか？");
+const char kFileListFilter[] =
+    QT_TRANSLATE_NOOP("CFileMusicLists", "QUOM File List(*.qfl)|*.qfl|すべてのファイル(*.*)|*.*");
 
 bool InRange(int index, qsizetype size) { return index >= 0 && index < size; }
 
@@ -303,7 +306,7 @@ void CFileMusicLists::MnFileDeleteClick() {
 }
 
 void CFileMusicLists::MnClearClick() {
-  if (!Dialogs().Confirm(QString::fromUtf16(kClearQuestion))) return;
+  if (!Dialogs().Confirm(QCoreApplication::translate("CFileMusicLists", kClearQuestion))) return;
   ClearFileList();
   ClearMusicList();
   FileIndex = -1;
@@ -323,7 +326,8 @@ void CFileMusicLists::MnFileRandomClick() { ShuffleFileList(); }
 void CFileMusicLists::FileRandomSBClick() { ShuffleFileList(); }
 
 void CFileMusicLists::MnFileOpenClick() {
-  const QString path = Dialogs().OpenFileName(QString::fromUtf16(kFileListFilter));
+  const QString path =
+      Dialogs().OpenFileName(QCoreApplication::translate("CFileMusicLists", kFileListFilter));
   if (path.isEmpty()) return;
   const QStringList entries = ListFiles().ReadFileBlock(TextFiles().LoadTextLines(path));
   // A file that names no existing entry (or cannot be read) leaves the list as it was:

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -19,7 +20,8 @@
 
 namespace {
 
-const char16_t kClearQuestion[] = u"グループリストをすべて削除してよろしいですか？";
+const char kClearQuestion[] =
+    QT_TRANSLATE_NOOP("CGroupList", "グループリストをすべて削除してよろしいですか？");
 
 bool InRange(int index, qsizetype size) { return index >= 0 && index < size; }
 
@@ -177,7 +179,7 @@ void CGroupList::MnGroupSelectAllClick() { groupLB_->selectAll(); }
 void CGroupList::MnGroupDeleteClick() { DeleteSelectedGroupEntries(); }
 
 void CGroupList::MnGroupClearClick() {
-  if (!Dialogs().Confirm(QString::fromUtf16(kClearQuestion))) return;
+  if (!Dialogs().Confirm(QCoreApplication::translate("CGroupList", kClearQuestion))) return;
   GroupList.clear();
   ShowGroupList();
 }

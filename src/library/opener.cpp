@@ -55,8 +55,8 @@ QString WithSlash(const QString& folder) {
 
 // "指定されたマスク(masks)|masks|すべてのファイル(*.*)|*.*"
 QString MaskFilter(const QString& masks) {
-  return QStringLiteral("指定されたマスク(") + masks + QStringLiteral(")|") + masks +
-         QStringLiteral("|すべてのファイル(*.*)|*.*");
+  return QCoreApplication::translate("COpener", "指定されたマスク(%1)|%1|すべてのファイル(*.*)|*.*")
+      .arg(masks);
 }
 
 // What an open found, by kind, in the order found.

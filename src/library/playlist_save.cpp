@@ -1,5 +1,6 @@
 #include "library/playlist_save.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
@@ -16,8 +17,9 @@
 
 namespace {
 
-const char16_t kPlaylistFilter[] =
-    u"m3u ファイル(*.m3u)|*.m3u|m3u8 ファイル(*.m3u8)|*.m3u8|すべてのファイル(*.*)|*.*";
+const char kPlaylistFilter[] = QT_TRANSLATE_NOOP(
+    "CPlaylistSave",
+    "m3u ファイル(*.m3u)|*.m3u|m3u8 ファイル(*.m3u8)|*.m3u8|すべてのファイル(*.*)|*.*");
 
 // The folder that holds `path`: everything before its last "/", the root for a path directly
 // in it (and for the root itself), the empty text for a bare name.
@@ -46,7 +48,7 @@ std::unique_ptr<QFileDialog> MakeSavePlaylistDialog(QWidget* parent, const QStri
   dialog->setObjectName(QStringLiteral("SavePlaylistDialog"));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  SetDialogFilter(*dialog, QString::fromUtf16(kPlaylistFilter));
+  SetDialogFilter(*dialog, QCoreApplication::translate("CPlaylistSave", kPlaylistFilter));
   dialog->setDefaultSuffix(QStringLiteral("m3u"));
   // A name typed without an extension gets the one of the kind chosen in the filter.
   QFileDialog* const d = dialog.get();

@@ -13,9 +13,9 @@ TProcessForm::TProcessForm(QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       processLabel_(new QLabel),
-      button_(new QPushButton(QStringLiteral("キャンセル"))) {
+      button_(new QPushButton(QCoreApplication::translate("TProcessForm", "キャンセル"))) {
   setObjectName(QStringLiteral("ProcessForm"));
-  setWindowTitle(QStringLiteral("進行状況"));
+  setWindowTitle(QCoreApplication::translate("TProcessForm", "進行状況"));
   // The Japanese sans-serif first, so that the kanji of folder names keep their Japanese forms.
   QFont font = QApplication::font();
   font.setFamilies({QStringLiteral("Noto Sans CJK JP"), font.family()});
@@ -57,7 +57,7 @@ void TProcessForm::Prepare(const QWidget* mainWindow) {
   labelTimer_.stop();
   shownFolder_.clear();
   processLabel_->clear();
-  button_->setText(QStringLiteral("キャンセル"));
+  button_->setText(QCoreApplication::translate("TProcessForm", "キャンセル"));
   Started = false;
   // A request left over from a showing that never started its worker must not stop this one.
   CancelRequested = false;

@@ -1,6 +1,7 @@
 #include "playback/transport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -163,9 +164,13 @@ void CTransport::StopTrack() {
   SetHint(settings_.AppName);
 }
 
-void CTransport::ShowPlayButton() { ShowButton(0, QStringLiteral("再生(&P)")); }
+void CTransport::ShowPlayButton() {
+  ShowButton(0, QCoreApplication::translate("CTransport", "再生(&P)"));
+}
 
-void CTransport::ShowPauseButton() { ShowButton(1, QStringLiteral("一時停止(&P)")); }
+void CTransport::ShowPauseButton() {
+  ShowButton(1, QCoreApplication::translate("CTransport", "一時停止(&P)"));
+}
 
 void CTransport::ShowButton(int image, const QString& caption) {
   if (widgets_.PlayPauseSB && widgets_.ImageList && InRange(image, widgets_.ImageList->size()))

@@ -1,6 +1,7 @@
 #include "search/search_page.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +18,8 @@
 
 namespace {
 
-const QString kSearchCaption = QStringLiteral("検索");
-const QString kCancelCaption = QStringLiteral("キャンセル");
+const char kSearchCaption[] = QT_TRANSLATE_NOOP("CSearchPage", "検索");
+const char kCancelCaption[] = QT_TRANSLATE_NOOP("CSearchPage", "キャンセル");
 
 int IndexOfPath(const QStringList& list, const QString& path) {
   for (qsizetype i = 0; i < list.size(); ++i)
@@ -130,7 +131,7 @@ void CSearchPage::SearchButtonClick() {
   refocus_ = ui_.SearchCB->hasFocus() ||
              (ui_.SearchCB->lineEdit() && ui_.SearchCB->lineEdit()->hasFocus());
   ui_.SearchCB->setEnabled(false);
-  ui_.SearchButton->setText(kCancelCaption);
+  ui_.SearchButton->setText(QCoreApplication::translate("CSearchPage", kCancelCaption));
   // The worker before has ended (a new search starts only when none runs); deleting it first
   // means the request below is taken by the worker it is meant for.
   SearchThread.reset();
@@ -182,7 +183,7 @@ void CSearchPage::Finalize() {
 // ---- The worker's procedures ----
 
 void CSearchPage::ShowSearchProgress(const QString& path) {
-  progressText_ = path + QStringLiteral(" を検索中・・・");
+  progressText_ = QCoreApplication::translate("CSearchPage", "%1 を検索中・・・").arg(path);
   if (!progressTimer_.isActive()) {
     ui_.SearchLabel->setText(progressText_);
     progressTimer_.start();
@@ -193,15 +194,17 @@ void CSearchPage::AddSearchRows(const QStringList& rows) { ui_.FoundLB->addItems
 
 void CSearchPage::ShowSearchEnd() {
   progressTimer_.stop();
-  ui_.SearchButton->setText(kSearchCaption);
+  ui_.SearchButton->setText(QCoreApplication::translate("CSearchPage", kSearchCaption));
   ui_.SearchCB->setEnabled(true);
   if (refocus_ && ui_.SearchCB->isVisible()) ui_.SearchCB->setFocus();
   refocus_ = false;
-  QString text = SearchStop ? QStringLiteral("キャンセルしました：") : QStringLiteral("終了：");
+  QString text = SearchStop ? QCoreApplication::translate("CSearchPage", "キャンセルしました：")
+                            : QCoreApplication::translate("CSearchPage", "終了：");
   if (SearchResults.isEmpty())
-    text += QStringLiteral("みつかりませんでした");
+    text += QCoreApplication::translate("CSearchPage", "みつかりませんでした");
   else
-    text += QString::number(SearchResults.size()) + QStringLiteral(" 件みつかりました");
+    text += QCoreApplication::translate("CSearchPage", "%n 件みつかりました", nullptr,
+                                        int(SearchResults.size()));
   progressText_ = text;
   ui_.SearchLabel->setText(text);
 }

@@ -14,12 +14,12 @@
 namespace {
 
 ListFileDialog MakeDialog(const char* name, ListFileDialog::Mode mode, const char* defaultExt,
-                          const QString& filter, bool multiSelect = false) {
+                          const char* filter, bool multiSelect = false) {
   ListFileDialog d;
   d.Name = QLatin1String(name);
   d.DialogMode = mode;
   d.DefaultExt = QLatin1String(defaultExt);
-  d.Filter = filter;
+  d.Filter = QCoreApplication::translate("CListFiles", filter);
   // Every save dialog asks before overwriting and hides the read-only box; every dialog can be
   // resized.
   d.OverwritePrompt = mode == ListFileDialog::Mode::Save;
@@ -29,13 +29,14 @@ ListFileDialog MakeDialog(const char* name, ListFileDialog::Mode mode, const cha
   return d;
 }
 
-const QString kGroupFilter =
-    QStringLiteral("QUOM Group File(*.qgf)|*.qgf|すべてのファイル(*.*)|*.*");
-const QString kFileFilter = QStringLiteral("QUOM List File(*.qlf)|*.qlf|すべてのファイル(*.*)|*.*");
-const QString kFileOpenFilter =
-    QStringLiteral("QUOM File List(*.qfl)|*.qfl|すべてのファイル(*.*)|*.*");
-const QString kTimerFilter =
-    QStringLiteral("QUOM Timer File(*.qtf)|*.qtf|すべてのファイル(*.*)|*.*");
+const char kGroupFilter[] =
+    QT_TRANSLATE_NOOP("CListFiles", "QUOM Group File(*.qgf)|*.qgf|すべてのファイル(*.*)|*.*");
+const char kFileFilter[] =
+    QT_TRANSLATE_NOOP("CListFiles", "QUOM List File(*.qlf)|*.qlf|すべてのファイル(*.*)|*.*");
+const char kFileOpenFilter[] =
+    QT_TRANSLATE_NOOP("CListFiles", "QUOM File List(*.qfl)|*.qfl|すべてのファイル(*.*)|*.*");
+const char kTimerFilter[] =
+    QT_TRANSLATE_NOOP("CListFiles", "QUOM Timer File(*.qtf)|*.qtf|すべてのファイル(*.*)|*.*");
 
 QWidget* WindowOf(QWidget* anchor) { return anchor ? anchor->window() : nullptr; }
 
@@ -101,7 +102,7 @@ QString CListFileDialogs::SaveFileName(const ListFileDialog& dialog) {
 }
 
 QString SaveErrorMessage(const QString& path) {
-  return QStringLiteral("ファイルに保存できませんでした。\n") + path;
+  return QCoreApplication::translate("CListFiles", "ファイルに保存できませんでした。\n") + path;
 }
 
 void IListFileDialogs::ShowSaveError(const QString& path) {

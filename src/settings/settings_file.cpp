@@ -21,9 +21,12 @@
 namespace {
 
 const QString kDefaultDevice = QStringLiteral("Default DirectSound Device");
-const QString kSkipMessage = QStringLiteral("ini ファイルを読み込まずに開始します");
-const QString kSaveFailedMessage = QStringLiteral("ini ファイルに保存できませんでした: ");
-const QString kUnreadableMessage = QStringLiteral(
+const char kSkipMessage[] =
+    QT_TRANSLATE_NOOP("CSettingsFile", "ini ファイルを読み込まずに開始します");
+const char kSaveFailedMessage[] =
+    QT_TRANSLATE_NOOP("CSettingsFile", "ini ファイルに保存できませんでした: ");
+const char kUnreadableMessage[] = QT_TRANSLATE_NOOP(
+    "CSettingsFile",
     "ini ファイルを読み込めませんでした。初期設定で開始し、このファイルには書き込みません。\n");
 
 // Search history lines read back: Search0 to Search19.
@@ -224,7 +227,9 @@ void CSettingsFile::SaveSettings(const QString& name) {
   // The file is replaced whole or not at all. A failure is only written to standard error: the
   // saves come after every list change and at shutdown, which a message box would hold up.
   if (!SaveTextLines(lines, path))
-    std::fprintf(stderr, "%s\n", qUtf8Printable(kSaveFailedMessage + path));
+    std::fprintf(
+        stderr, "%s\n",
+        qUtf8Printable(QCoreApplication::translate("CSettingsFile", kSaveFailedMessage) + path));
 }
 
 void CSettingsFile::ShowMainSettings() {
@@ -242,7 +247,7 @@ void CSettingsFile::LoadSettings(const QString& name) {
 
   if (keys.skipFile) {
     QApplication::beep();
-    h.ShowMessage(kSkipMessage);
+    h.ShowMessage(QCoreApplication::translate("CSettingsFile", kSkipMessage));
     // Nothing is read; the option pages still show the values the program runs with.
     h.ShowOptionSettings();
     return;
@@ -267,7 +272,7 @@ void CSettingsFile::LoadSettings(const QString& name) {
     // initial values, and must not then save them over the user's lists, even if the folder
     // becomes writable while it runs.
     unreadPath_ = path;
-    h.ShowMessage(kUnreadableMessage + path);
+    h.ShowMessage(QCoreApplication::translate("CSettingsFile", kUnreadableMessage) + path);
   }
   const CKeyValueLines lines(read);
   read.clear();

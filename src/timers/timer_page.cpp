@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,7 @@
 namespace {
 
 const QString kTestName = QStringLiteral("TimerTest");
-const QString kNoNameMessage = QStringLiteral("タイマーの名前を入力してください");
+const char kNoNameMessage[] = QT_TRANSLATE_NOOP("CTimerPage", "タイマーの名前を入力してください");
 
 void SetIndex(QComboBox* box, int index) {
   if (index >= 0 && index < box->count()) box->setCurrentIndex(index);
@@ -125,7 +126,7 @@ void CTimerPage::TimerSaveButtonClick() {
   c_.TimerSettingNameEdit->setText(name);
   if (name.isEmpty()) {
     hooks_.Beep();
-    hooks_.ShowMessage(kNoNameMessage);
+    hooks_.ShowMessage(QCoreApplication::translate("CTimerPage", kNoNameMessage));
     c_.TimerSettingNameEdit->setFocus();
     return;
   }
@@ -138,8 +139,8 @@ void CTimerPage::TimerSaveButtonClick() {
     timers.append(TimerListEntry{name, timer});
   } else {
     hooks_.Beep();
-    if (hooks_.AskYesNo(
-            QStringLiteral("同名のタイマーがすでに存在します\n上書きしてよろしいですか？")))
+    if (hooks_.AskYesNo(QCoreApplication::translate(
+            "CTimerPage", "同名のタイマーがすでに存在します\n上書きしてよろしいですか？")))
       BuildTimerFromEditor(timers[row].Timer);
   }
   scheduler_.RefreshTimerList();
@@ -152,8 +153,9 @@ void CTimerPage::TimerDeleteButtonClick() {
   const int row = SelectedRow();
   if (row < 0) return;
   hooks_.Beep();
-  if (!hooks_.AskYesNo(c_.TimerLB->item(row)->text() +
-                       QStringLiteral(" という名前のタイマーを削除してもよろしいですか？")))
+  if (!hooks_.AskYesNo(QCoreApplication::translate(
+                           "CTimerPage", "%1 という名前のタイマーを削除してもよろしいですか？")
+                           .arg(c_.TimerLB->item(row)->text())))
     return;
   scheduler_.DeleteTimerAt(row);
   // Deleting is a change of the list like any other; the ini file follows it.
@@ -203,8 +205,9 @@ void CTimerPage::TimerMinSubButtonClick() {
 }
 
 void CTimerPage::TimerTimesNEChange() {
-  c_.AlarmTimesSubLabel->setText(c_.TimerTimesNE->GetIntegerValue() == 0 ? QStringLiteral("永久")
-                                                                         : QStringLiteral("回"));
+  c_.AlarmTimesSubLabel->setText(c_.TimerTimesNE->GetIntegerValue() == 0
+                                     ? QCoreApplication::translate("CTimerPage", "永久")
+                                     : QCoreApplication::translate("CTimerPage", "回"));
 }
 
 void CTimerPage::AlarmFileReferButtonClick() {
@@ -240,7 +243,9 @@ void CTimerPage::MnTimerDeleteClick() {
 }
 
 void CTimerPage::MnTimerClearClick() {
-  if (!hooks_.AskYesCancel(QStringLiteral("タイマーをすべて削除してよろしいですか？"))) return;
+  if (!hooks_.AskYesCancel(
+          QCoreApplication::translate("CTimerPage", "タイマーをすべて削除してよろしいですか？")))
+    return;
   scheduler_.DeleteAllTimers();
   hooks_.SaveSettings();
 }

@@ -1,11 +1,12 @@
 #include "transfer/export_commands.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QSet>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
 #include "library/file_music_lists.h"
 #include "platform/paths.h"
@@ -67,8 +68,10 @@ void CExportCommands::StartExport(int sizeOnly) {
     IExportFolderDialog& dialog = dialog_ ? *dialog_ : *realDialog_;
     QWidget* anchor = lists_.FileLB() ? lists_.FileLB()->window() : nullptr;
     QString chosen;
-    if (!dialog.SelectFolder(anchor, QStringLiteral("出力するフォルダを選択して下さい"), folder,
-                             chosen))
+    if (!dialog.SelectFolder(
+            anchor,
+            QCoreApplication::translate("CExportCommands", "出力するフォルダを選択して下さい"),
+            folder, chosen))
       return;
     if (chosen.isEmpty()) return;
     folder = chosen;

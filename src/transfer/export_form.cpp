@@ -51,8 +51,9 @@ class CRealExportDialogs final : public IExportDialogs {
     auto* list = new QTreeWidget;
     list->setObjectName(QStringLiteral("FailedList"));
     list->setRootIsDecorated(false);
-    list->setHeaderLabels({QStringLiteral("ファイル"), QStringLiteral("理由")});
-    list->setAccessibleName(QStringLiteral("転送できなかったファイル"));
+    list->setHeaderLabels({QCoreApplication::translate("TExportForm", "ファイル"),
+                           QCoreApplication::translate("TExportForm", "理由")});
+    list->setAccessibleName(QCoreApplication::translate("TExportForm", "転送できなかったファイル"));
     for (const TransferFailure& f : failures)
       list->addTopLevelItem(new QTreeWidgetItem(QStringList{f.Path, f.Reason}));
     list->resizeColumnToContents(1);
@@ -71,11 +72,13 @@ class CRealExportDialogs final : public IExportDialogs {
 }  // namespace
 
 QString TransferTotalsText(qint64 totalBytes, int fileCount, int failedCount) {
-  QString text = QStringLiteral("総ファイルサイズ : ") + FormatTransferSize(totalBytes) +
-                 QLatin1Char('\n') + QStringLiteral("総ファイル数 : ") +
+  QString text = QCoreApplication::translate("TExportForm", "総ファイルサイズ : ") +
+                 FormatTransferSize(totalBytes) + QLatin1Char('\n') +
+                 QCoreApplication::translate("TExportForm", "総ファイル数 : ") +
                  QString::number(fileCount);
   if (failedCount > 0)
-    text += QLatin1Char('\n') + QStringLiteral("転送できなかったファイル数 : ") +
+    text += QLatin1Char('\n') +
+            QCoreApplication::translate("TExportForm", "転送できなかったファイル数 : ") +
             QString::number(failedCount);
   return text;
 }
@@ -85,9 +88,9 @@ TExportForm::TExportForm(QWidget* parent)
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       processLabel_(new QLabel),
       progressBar_(new QProgressBar),
-      button_(new QPushButton(QStringLiteral("キャンセル"))) {
+      button_(new QPushButton(QCoreApplication::translate("TExportForm", "キャンセル"))) {
   setObjectName(QStringLiteral("ExportForm"));
-  setWindowTitle(QStringLiteral("ファイル転送"));
+  setWindowTitle(QCoreApplication::translate("TExportForm", "ファイル転送"));
   // A small window: the Japanese sans-serif at 11 pixels, the default font for what it lacks.
   QFont small = QApplication::font();
   small.setFamilies({QStringLiteral("Noto Sans CJK JP"), small.family()});
@@ -141,7 +144,7 @@ void TExportForm::PrepareTransferWindow() {
     move(at);
   }
   processLabel_->clear();
-  button_->setText(QStringLiteral("キャンセル"));
+  button_->setText(QCoreApplication::translate("TExportForm", "キャンセル"));
 }
 
 void TExportForm::StartTransfer() {
@@ -165,7 +168,8 @@ void TExportForm::CancelTransfer() {
   }
   // Nothing new is written while the question is open.
   Worker->Pause();
-  const bool stop = Dialogs().ConfirmCancel(this, QStringLiteral("転送を中断してよろしいですか？"));
+  const bool stop = Dialogs().ConfirmCancel(
+      this, QCoreApplication::translate("TExportForm", "転送を中断してよろしいですか？"));
   if (!Worker) return;  // the window went while the question was open
   if (!stop) {
     Worker->Resume();

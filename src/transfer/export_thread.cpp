@@ -31,30 +31,32 @@ int PlaylistId(qsizetype index) { return -2 - static_cast<int>(index); }
 QString TransferFailureReason(int error) {
   switch (error) {
     case kSourceUnreadable:
-      return QStringLiteral("転送元のファイルを読めません");
+      return QCoreApplication::translate("CExportThread", "転送元のファイルを読めません");
     case EFBIG:
-      return QStringLiteral("転送先のファイルシステムには大きすぎます");
+      return QCoreApplication::translate("CExportThread",
+                                         "転送先のファイルシステムには大きすぎます");
     case ENOSPC:
     case EDQUOT:
-      return QStringLiteral("空き容量が足りません");
+      return QCoreApplication::translate("CExportThread", "空き容量が足りません");
     case EROFS:
-      return QStringLiteral("転送先は読み取り専用です");
+      return QCoreApplication::translate("CExportThread", "転送先は読み取り専用です");
     case EACCES:
     case EPERM:
-      return QStringLiteral("書き込みが許可されていません");
+      return QCoreApplication::translate("CExportThread", "書き込みが許可されていません");
     case ENAMETOOLONG:
-      return QStringLiteral("名前が長すぎます");
+      return QCoreApplication::translate("CExportThread", "名前が長すぎます");
     case EINVAL:
     case EILSEQ:
-      return QStringLiteral("転送先で使えない名前です");
+      return QCoreApplication::translate("CExportThread", "転送先で使えない名前です");
     case EIO:
-      return QStringLiteral("書き込み中にエラーが発生しました");
+      return QCoreApplication::translate("CExportThread", "書き込み中にエラーが発生しました");
     case ENOENT:
     case ENODEV:
     case ENXIO:
-      return QStringLiteral("転送先が見つかりません");
+      return QCoreApplication::translate("CExportThread", "転送先が見つかりません");
     default:
-      return QStringLiteral("書き込めませんでした (%1)").arg(QString::fromLocal8Bit(strerror(error)));
+      return QCoreApplication::translate("CExportThread", "書き込めませんでした (%1)")
+          .arg(QString::fromLocal8Bit(strerror(error)));
   }
 }
 
@@ -100,8 +102,8 @@ void CExportThread::Execute() {
   if (SizeOnly == 0) {
     if (Terminated()) return;
     if (!EnoughRoom()) {
-      StatusText = QStringLiteral("空き容量が足りません");
-      ButtonText = QStringLiteral("閉じる");
+      StatusText = QCoreApplication::translate("CExportThread", "空き容量が足りません");
+      ButtonText = QCoreApplication::translate("CExportThread", "閉じる");
       UpdateTransferWindow();
       Outcome = TransferOutcome::NoRoom;
       return;
@@ -115,7 +117,7 @@ void CExportThread::Execute() {
 }
 
 bool CExportThread::PlanTransfer() {
-  ButtonText = QStringLiteral("キャンセル");
+  ButtonText = QCoreApplication::translate("CExportThread", "キャンセル");
   ProgressMax = BarValue(static_cast<qint64>(entries_.size()) + 1);
   TransferOptions options;
   options.MediaMask = MediaMask;
@@ -148,20 +150,22 @@ bool CExportThread::PlanTransfer() {
 
 void CExportThread::PlanningEntry(int index, const QString& entry) {
   Phase = 1;
-  StatusText = ShownName(entry) + QStringLiteral(" のファイルを検索中・・・");
+  StatusText = QCoreApplication::translate("CExportThread", "%1 のファイルを検索中・・・")
+                   .arg(ShownName(entry));
   ProgressPosition = index;
   UpdateTransferWindow(index == 0);
 }
 
 void CExportThread::PlaylistMissing(const QString& entry) {
-  StatusText = platform::DisplayFileName(entry) + QStringLiteral(" がみつかりません");
-  ButtonText = QStringLiteral("閉じる");
+  StatusText = QCoreApplication::translate("CExportThread", "%1 がみつかりません")
+                   .arg(platform::DisplayFileName(entry));
+  ButtonText = QCoreApplication::translate("CExportThread", "閉じる");
   UpdateTransferWindow();
   Outcome = TransferOutcome::PlaylistMissing;
 }
 
 void CExportThread::PlanningAccompanying() {
-  StatusText = QStringLiteral("付随メディアの検索中・・・");
+  StatusText = QCoreApplication::translate("CExportThread", "付随メディアの検索中・・・");
   ProgressPosition = ProgressMax - 1;
   UpdateTransferWindow();
 }
@@ -198,7 +202,8 @@ void CExportThread::Fail(const QString& path, const QString& reason) {
 
 
 void CExportThread::ShowCopying(const QString& path) {
-  StatusText = ShownName(path) + QStringLiteral(" を転送中です・・・");
+  StatusText =
+      QCoreApplication::translate("CExportThread", "%1 を転送中です・・・").arg(ShownName(path));
   // The first file shows at once that the copying has begun.
   UpdateTransferWindow(!copyingShown_);
   copyingShown_ = true;
@@ -213,11 +218,11 @@ bool CExportThread::WritePlaylistCopy(const PlaylistCopy& copy, const QByteArray
                                       QString& reason) {
   const QString folder = TransferSourceFolder(copy.Path);
   if (!guard.FolderInside(folder) || !guard.Inside(copy.Path)) {
-    reason = QStringLiteral("転送先の外を指すリンクがあります");
+    reason = QCoreApplication::translate("CExportThread", "転送先の外を指すリンクがあります");
     return false;
   }
   if (!platform::ForceDirectories(folder)) {
-    reason = QStringLiteral("フォルダを作成できません");
+    reason = QCoreApplication::translate("CExportThread", "フォルダを作成できません");
     return false;
   }
   PendingCopy pending;
@@ -262,9 +267,10 @@ void CExportThread::CopyTransferFiles() {
           // Refused before a byte is written: the copy could only fail at its limit.
           failSource(k, TransferFailureReason(EFBIG));
         } else if (!guard.FolderInside(folder) || !guard.Inside(target)) {
-          failSource(k, QStringLiteral("転送先の外を指すリンクがあります"));
+          failSource(
+              k, QCoreApplication::translate("CExportThread", "転送先の外を指すリンクがあります"));
         } else if (!platform::ForceDirectories(folder)) {
-          failSource(k, QStringLiteral("フォルダを作成できません"));
+          failSource(k, QCoreApplication::translate("CExportThread", "フォルダを作成できません"));
         } else {
           PendingCopy pending;
           int error = 0;
@@ -312,7 +318,8 @@ void CExportThread::CopyTransferFiles() {
       }
       ShowCopying(copy.Path);
       if (copy.Kind == PlaylistCopyKind::Outside) {
-        Fail(copy.Entry, QStringLiteral("転送先の外を指すリンクがあります"));
+        Fail(copy.Entry,
+             QCoreApplication::translate("CExportThread", "転送先の外を指すリンクがあります"));
         continue;
       }
       QStringList lines;
@@ -347,8 +354,8 @@ void CExportThread::CopyTransferFiles() {
   // cancel).
   if (platform::KindOfPath(TargetFolder) == platform::PathKind::Folder) FlushFileSystem(TargetFolder);
   ProgressPosition = ProgressMax;
-  StatusText = QStringLiteral("終了しました");
-  ButtonText = QStringLiteral("閉じる");
+  StatusText = QCoreApplication::translate("CExportThread", "終了しました");
+  ButtonText = QCoreApplication::translate("CExportThread", "閉じる");
   UpdateTransferWindow();
 }
 
@@ -364,3 +371,4 @@ void CExportThread::UpdateTransferWindow(bool force) {
   const int position = ProgressPosition;
   Synchronize([&] { view_.ShowTransferState(label, button, max, position); });
 }
+#include <QCoreApplication>
