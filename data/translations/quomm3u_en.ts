@@ -227,6 +227,10 @@ Replace it?</translation>
 <context>
     <name>CTransport</name>
     <message>
+        <source>「%1」が見つからないため、既定の出力で再生しています</source>
+        <translation>“%1” was not found: playing on the default output</translation>
+    </message>
+    <message>
         <source>再生(&amp;P)</source>
         <translation>&amp;Play</translation>
     </message>

@@ -37,7 +37,9 @@ QString TrayHint(const QString& fileRow, const QString& musicRow) {
 }
 
 QString DefaultOutputNote(const QString& device) {
-  return QStringLiteral("「%1」が見つからないため、既定の出力で再生しています").arg(device);
+  return QCoreApplication::translate("CTransport",
+                                     "「%1」が見つからないため、既定の出力で再生しています")
+      .arg(device);
 }
 
 CTransport::CTransport(Settings& settings, CPlayer& player, CBars& bars, ITransportLists& lists,
