@@ -58,12 +58,15 @@ class CStatusNotifierWatcher : public QObject {
   QStringList items_;
 };
 
-// Waits until `done` holds, serving this process's own bus objects meanwhile.
+// Waits until `done` holds, serving this process's own bus objects meanwhile; `done` may
+// consume what it looks for, so it is asked once per round.
 bool ServeUntil(const std::function<bool()>& done, int ms) {
   QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired())
+  for (;;) {
+    if (done()) return true;
+    if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  return done();
+  }
 }
 
 // One entry of a dbusmenu layout in order: the label of an item, or "-" for a separator.
