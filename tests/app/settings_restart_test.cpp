@@ -82,18 +82,23 @@ class SettingsRestartTest : public testing::Test {
 TEST_F(SettingsRestartTest, WhereTheCompositorPlacesTheWindowTheFileKeepsItsPlace) {
   data_.write("quomm3u/quomm3u.ini",
               "FormLeft=2345\r\nFormTop=-67\r\nFormWidth=700\r\nFormHeight=500\r\n");
+  QSize size;
   {
     auto form = Start(false);
     form->show();
     QApplication::processEvents();
     EXPECT_NE(form->pos(), QPoint(2345, -67));
-    form->resize(720, 520);
+    form->resize(form->width() + 20, form->height() + 10);
+    size = form->size();
     form->ExitTMClick();
     ASSERT_TRUE(form->Finalized());
   }
   const QStringList lines = IniLines();
-  for (const char* line : {"FormLeft=2345", "FormTop=-67", "FormWidth=720", "FormHeight=520"})
-    EXPECT_TRUE(lines.contains(line)) << line << "\n" << lines.join('\n').toStdString();
+  for (const QString& line : {QString("FormLeft=2345"), QString("FormTop=-67"),
+                              "FormWidth=" + QString::number(size.width()),
+                              "FormHeight=" + QString::number(size.height())})
+    EXPECT_TRUE(lines.contains(line)) << line.toStdString() << '\n'
+                                      << lines.join('\n').toStdString();
 
   // The window once placed by the program again writes where it is.
   {
