@@ -54,3 +54,6 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME quomm3u.png)
 endforeach()
+# The AppStream description that software centres show.
+install(FILES ${DATA}/quomm3u.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME io.github.quomm3u.quomm3u.metainfo.xml)

@@ -537,6 +537,8 @@ void TMainForm::FormShow() {
   const QRect area = where->availableGeometry();
   const QSize fitting = size().boundedTo(area.size() - placedFrame_).expandedTo(minimumSize());
   if (fitting != size()) resize(fitting);
+  // Where the compositor places the window (Wayland), it also keeps it on the screen.
+  if (!WindowPlacementAllowed()) return;
   const QPoint target = KeepInWorkArea(frameGeometry(), area);
   if (target != frameGeometry().topLeft()) move(target);
 }

@@ -43,12 +43,22 @@ void SetFirstPaneSize(QSplitter* splitter, int size) {
 
 }  // namespace
 
+bool WindowPlacementAllowed() {
+  // Wayland gives a client no say over where its windows go, nor tells it where they are.
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 Settings& CSettingsHost::GetSettings() { return form_.settings; }
 
 // ---- Layout ----
 
+bool CSettingsHost::MayPlaceWindow() const {
+  return PlacesWindows ? PlacesWindows() : WindowPlacementAllowed();
+}
+
 QRect CSettingsHost::WindowGeometry() const {
-  return QRect(form_.x(), form_.y(), form_.width(), form_.height());
+  const QPoint place = !MayPlaceWindow() && keptPosition_ ? *keptPosition_ : form_.pos();
+  return QRect(place, form_.size());
 }
 
 void CSettingsHost::SetWindowSize(int width, int height) {
@@ -57,6 +67,10 @@ void CSettingsHost::SetWindowSize(int width, int height) {
 }
 
 void CSettingsHost::SetWindowPosition(int left, int top) {
+  if (!MayPlaceWindow()) {
+    keptPosition_ = QPoint(left, top);
+    return;
+  }
   form_.move(std::clamp(left, -kCoordinateLimit, kCoordinateLimit),
              std::clamp(top, -kCoordinateLimit, kCoordinateLimit));
 }

@@ -3,11 +3,17 @@
 // the controls drawn from the settings, as the settings file reads and writes them. Player calls
 // go to the playback frame, timer calls to the scheduler.
 
+#include <QPoint>
 #include <functional>
+#include <optional>
 
 #include "settings/settings_host.h"
 
 class TMainForm;
+
+// Whether this session lets the program place its own windows: true on X11 (and offscreen),
+// false on Wayland, where the compositor places them.
+bool WindowPlacementAllowed();
 
 class CSettingsHost final : public ISettingsHost {
  public:
@@ -16,6 +22,9 @@ class CSettingsHost final : public ISettingsHost {
 
   // Replaces the message box (tests); empty shows the real one.
   std::function<void(const QString&)> MessageHook;
+  // Whether the program may place its own window (X11), or the compositor places it and never
+  // tells where (Wayland); empty asks the platform.
+  std::function<bool()> PlacesWindows;
 
   Settings& GetSettings() override;
 
@@ -73,5 +82,10 @@ class CSettingsHost final : public ISettingsHost {
   void ShowMessage(const QString& text) override;
 
  private:
+  bool MayPlaceWindow() const;
+
   TMainForm& form_;
+  // Where the ini file placed the window, kept while the compositor places it, so that the
+  // same file still places the window in an X11 session.
+  std::optional<QPoint> keptPosition_;
 };

@@ -52,9 +52,11 @@ class SettingsRestartTest : public testing::Test {
     qputenv("XDG_DATA_HOME", savedXdg_);
   }
 
-  std::unique_ptr<TMainForm> Start() {
+  // `placesWindows` false: a session whose compositor places the windows (Wayland).
+  std::unique_ptr<TMainForm> Start(bool placesWindows = true) {
     auto form = std::make_unique<TMainForm>(ProgramParts());
     form->SettingsHost().MessageHook = [this](const QString& text) { messages_.append(text); };
+    form->SettingsHost().PlacesWindows = [placesWindows] { return placesWindows; };
     form->SetStartupQuestions(&answerNo_);
     form->Startup({});
     return form;
@@ -73,6 +75,43 @@ class SettingsRestartTest : public testing::Test {
  private:
   QByteArray savedXdg_;
 };
+
+// Where the compositor places the window and never says where, the place the file holds is
+// written back unchanged, so that the same file still places the window in an X11 session;
+// the size still goes both ways.
+TEST_F(SettingsRestartTest, WhereTheCompositorPlacesTheWindowTheFileKeepsItsPlace) {
+  data_.write("quomm3u/quomm3u.ini",
+              "FormLeft=2345\r\nFormTop=-67\r\nFormWidth=700\r\nFormHeight=500\r\n");
+  QSize size;
+  {
+    auto form = Start(false);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_NE(form->pos(), QPoint(2345, -67));
+    form->resize(form->width() + 20, form->height() + 10);
+    size = form->size();
+    form->ExitTMClick();
+    ASSERT_TRUE(form->Finalized());
+  }
+  const QStringList lines = IniLines();
+  for (const QString& line : {QString("FormLeft=2345"), QString("FormTop=-67"),
+                              "FormWidth=" + QString::number(size.width()),
+                              "FormHeight=" + QString::number(size.height())})
+    EXPECT_TRUE(lines.contains(line)) << line.toStdString() << '\n'
+                                      << lines.join('\n').toStdString();
+
+  // The window once placed by the program again writes where it is.
+  {
+    auto form = Start();
+    form->show();
+    QApplication::processEvents();
+    form->move(40, 30);
+    form->ExitTMClick();
+    ASSERT_TRUE(form->Finalized());
+  }
+  EXPECT_TRUE(IniLines().contains("FormLeft=40"));
+  EXPECT_TRUE(IniLines().contains("FormTop=30"));
+}
 
 TEST_F(SettingsRestartTest, WhatTheControlsSetComesBackAfterARestart) {
   const QString a = data_.write("Music/A/a.m3u", "#EXTM3U\n");

@@ -478,6 +478,19 @@ TEST(DesktopEntry, PassesDesktopFileValidate) {
   EXPECT_TRUE(validate.readAllStandardOutput().isEmpty());
 }
 
+// Software centres read the package's AppStream metainfo; it names the desktop entry.
+TEST(DesktopEntry, MetainfoPassesAppstreamValidate) {
+  if (QStandardPaths::findExecutable("appstreamcli").isEmpty())
+    GTEST_SKIP() << "needs appstreamcli (Debian package appstream)";
+  QProcess validate;
+  validate.setProcessChannelMode(QProcess::MergedChannels);
+  validate.start("appstreamcli",
+                 {"validate", "--no-net",
+                  QStringLiteral(QUOMM3U_SOURCE_DIR "/data/quomm3u.metainfo.xml")});
+  ASSERT_TRUE(validate.waitForFinished(20000));
+  EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+}
+
 // The file manager offers the program for the types its entry names; the desktop's media
 // controls read the same list from the service.
 TEST(DesktopEntry, NamesTheTypesTheServiceSupports) {
