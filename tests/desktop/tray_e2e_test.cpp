@@ -153,7 +153,7 @@ TEST_F(TrayEndToEnd, TheIconRegistersWithTheWatcherAndItsMenuRunsTheTrayCommands
                                      QDBusConnection::ExportAllSignals));
   ASSERT_TRUE(bus.registerService("org.kde.StatusNotifierWatcher"));
 
-  testing_support::CXDisplay x(240);
+  testing_support::CXDisplay x;
   ASSERT_TRUE(x.Ready());
   CXClient client(x.Environment().value("DISPLAY"));
   ASSERT_TRUE(client.Open());
@@ -222,7 +222,7 @@ TEST_F(TrayEndToEnd, TheIconRegistersWithTheWatcherAndItsMenuRunsTheTrayCommands
 }
 
 TEST_F(TrayEndToEnd, WithoutAnyTrayTheCloseButtonEndsTheProgram) {
-  testing_support::CXDisplay x(250);
+  testing_support::CXDisplay x;
   ASSERT_TRUE(x.Ready());
   CXClient client(x.Environment().value("DISPLAY"));
   ASSERT_TRUE(client.Open());
