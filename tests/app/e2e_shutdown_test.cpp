@@ -18,8 +18,9 @@ TEST_P(Shutdown, SignalEndsTheProgramThroughItsShutdown) {
   QProcess program;
   ASSERT_TRUE(testing_support::StartProgram(program, data.path()))
       << testing_support::ProgramPath().toStdString();
-  // Give it time to build its window and enter its event loop.
-  EXPECT_FALSE(program.waitForFinished(1500));
+  // The signal comes once it has started up, however long that takes on a busy machine;
+  // before, it would meet the system's default action rather than the program's handler.
+  ASSERT_TRUE(testing_support::WaitUntilStarted(program));
   ASSERT_EQ(program.state(), QProcess::Running);
 
   QElapsedTimer clock;

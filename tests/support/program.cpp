@@ -1,5 +1,8 @@
 #include "support/program.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
 #include "support/session_bus.h"
@@ -24,6 +27,23 @@ bool StartProgram(QProcess& program, const QString& dataHome, const QStringList&
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(ProgramPath(), arguments);
   return program.waitForStarted(5000);
+}
+
+bool WaitUntilStarted(QProcess& program, int milliseconds) {
+  QDBusConnection bus = ConnectToPrivateBus(QStringLiteral("start-watch"));
+  if (!bus.isConnected()) return false;
+  // The bus name is taken early, by the check for a program already running; the player's
+  // object answers only once the window is up and its event loop runs.
+  QDeadlineTimer deadline(milliseconds);
+  while (!deadline.hasExpired()) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.quomm3u"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    ask << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
+    if (bus.call(ask, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage) return true;
+    if (program.waitForFinished(100)) return false;
+  }
+  return false;
 }
 
 }  // namespace testing_support

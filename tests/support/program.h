@@ -18,4 +18,9 @@ QString ProgramPath();
 bool StartProgram(QProcess& program, const QString& dataHome, const QStringList& arguments = {},
                   const QStringList& environment = {});
 
+// Waits until a program started by StartProgram for the default profile has started up (its
+// player is on the private session bus, which comes after its signal handlers, its window and
+// its settings); false when it ends first or `milliseconds` pass.
+bool WaitUntilStarted(QProcess& program, int milliseconds = 60000);
+
 }  // namespace testing_support
