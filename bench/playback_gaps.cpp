@@ -177,6 +177,38 @@ struct Bar {
   }
 };
 
+// The transport over both backends, playing one file on a bar as the window has it.
+struct Rig {
+  Settings settings;
+  CDShow dshow;
+  bool initialized;  // the GStreamer backend is ready before the player is made over it
+  CPlayer player;
+  Bar bar;
+  CBars bars;
+  OneTrack lists;
+  QTimer timer;
+  CTransport transport;
+
+  Rig(QApplication& app, CVBMP3& mp3, const QString& path, int volume)
+      : settings(WithVolume(volume)),
+        initialized(dshow.Initialize(&app)),
+        player(settings, dshow, &mp3),
+        bars(settings, player,
+             BarWidgets{&bar.panel, &bar.shape, &bar.knob, nullptr, nullptr, nullptr}),
+        lists(path),
+        transport(settings, player, bars, lists,
+                  TransportWidgets{nullptr, nullptr, nullptr, &timer, nullptr}) {
+    timer.setInterval(100);
+  }
+
+ private:
+  static Settings WithVolume(int volume) {
+    Settings s;
+    s.Volume = volume;
+    return s;
+  }
+};
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
@@ -193,18 +225,10 @@ int MeasurePlaces(QApplication& app, CVBMP3& mp3, int runs, int argc, char** arg
   for (int f = first; f < argc; ++f) {
     const QString path = QString::fromLocal8Bit(argv[f]);
     const QByteArray name = QFileInfo(path).fileName().toLocal8Bit();
-    Settings settings;
-    settings.Volume = 1000;
-    CDShow dshow;
-    dshow.Initialize(&app);
-    CPlayer player(settings, dshow, &mp3);
-    Bar bar;
-    CBars bars(settings, player, BarWidgets{&bar.panel, &bar.shape, &bar.knob, nullptr, nullptr, nullptr});
-    OneTrack lists(path);
-    QTimer timer;
-    timer.setInterval(100);
-    CTransport transport(settings, player, bars, lists,
-                         TransportWidgets{nullptr, nullptr, nullptr, &timer, nullptr});
+    Rig rig(app, mp3, path, 1000);
+    Settings& settings = rig.settings;
+    CPlayer& player = rig.player;
+    CTransport& transport = rig.transport;
     QElapsedTimer clock;
     clock.start();
     Monitor monitor(clock);
@@ -308,19 +332,10 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int f = 2; f < argc; ++f) {
     const QString path = QString::fromLocal8Bit(argv[f]);
-    Settings settings;
-    settings.Volume = 10000;
-    CDShow dshow;
-    dshow.Initialize(&app);
-    CPlayer player(settings, dshow, &mp3);
-    Bar bar;
-    CBars bars(settings, player,
-               BarWidgets{&bar.panel, &bar.shape, &bar.knob, nullptr, nullptr, nullptr});
-    OneTrack lists(path);
-    QTimer timer;
-    timer.setInterval(100);
-    CTransport transport(settings, player, bars, lists,
-                         TransportWidgets{nullptr, nullptr, nullptr, &timer, nullptr});
+    Rig rig(app, mp3, path, 10000);
+    CPlayer& player = rig.player;
+    CBars& bars = rig.bars;
+    CTransport& transport = rig.transport;
 
     QElapsedTimer clock;
     clock.start();

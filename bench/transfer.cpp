@@ -57,29 +57,41 @@ QStringList Playlists(qsizetype count) {
   return found;
 }
 
+// The transfer command over a file list of `playlists`, all selected, its folder question
+// answered with QUOMM3U_TRANSFER_TARGET, as the window wires them.
+struct Rig {
+  Settings settings;
+  QListWidget fileLB;
+  QListWidget musicLB;
+  CFileMusicLists lists{settings, &fileLB, &musicLB};
+  TExportForm form;
+  QAction mnFileExport;
+  QAction mnGetCopySize;
+  Answers answers;
+  CExportCommands commands{settings, lists, form, &mnFileExport, &mnGetCopySize, &answers};
+
+  Rig(const QStringList& playlists, int folderLevel) {
+    settings.ExportFolderLevel = folderLevel;
+    lists.AddToFileList(playlists, false);
+    lists.ShowFileList();
+    fileLB.selectAll();
+    answers.target = qEnvironmentVariable("QUOMM3U_TRANSFER_TARGET");
+    form.SetDialogs(&answers);
+  }
+};
+
 void Run(benchmark::State& state, int sizeOnly) {
   const QStringList entries = Playlists(qEnvironmentVariableIntValue("QUOMM3U_TRANSFER_COUNT"));
   if (entries.isEmpty()) {
     state.SkipWithError("no playlists: set QUOMM3U_TRANSFER_TREE (bench/transfer.sh makes one)");
     return;
   }
-  Settings settings;
-  settings.ExportFolderLevel = qEnvironmentVariableIsSet("QUOMM3U_TRANSFER_LEVEL")
-                                   ? qEnvironmentVariableIntValue("QUOMM3U_TRANSFER_LEVEL")
-                                   : 2;
-  QListWidget fileLB;
-  QListWidget musicLB;
-  CFileMusicLists lists(settings, &fileLB, &musicLB);
-  lists.AddToFileList(entries, false);
-  lists.ShowFileList();
-  fileLB.selectAll();
-  TExportForm form;
-  QAction mnFileExport;
-  QAction mnGetCopySize;
-  Answers answers;
-  answers.target = qEnvironmentVariable("QUOMM3U_TRANSFER_TARGET");
-  form.SetDialogs(&answers);
-  CExportCommands commands(settings, lists, form, &mnFileExport, &mnGetCopySize, &answers);
+  Rig rig(entries, qEnvironmentVariableIsSet("QUOMM3U_TRANSFER_LEVEL")
+                       ? qEnvironmentVariableIntValue("QUOMM3U_TRANSFER_LEVEL")
+                       : 2);
+  Answers& answers = rig.answers;
+  TExportForm& form = rig.form;
+  CExportCommands& commands = rig.commands;
 
   double seconds = 0;
   for (auto _ : state) {
@@ -120,21 +132,10 @@ void BM_CancelWhilePlanning(benchmark::State& state) {
     state.SkipWithError("set QUOMM3U_TRANSFER_BIGLIST (bench/transfer.sh makes one)");
     return;
   }
-  Settings settings;
-  settings.ExportFolderLevel = 1;
-  QListWidget fileLB;
-  QListWidget musicLB;
-  CFileMusicLists lists(settings, &fileLB, &musicLB);
-  lists.AddToFileList({list}, false);
-  lists.ShowFileList();
-  fileLB.selectAll();
-  TExportForm form;
-  QAction mnFileExport;
-  QAction mnGetCopySize;
-  Answers answers;
-  answers.target = qEnvironmentVariable("QUOMM3U_TRANSFER_TARGET");
-  form.SetDialogs(&answers);
-  CExportCommands commands(settings, lists, form, &mnFileExport, &mnGetCopySize, &answers);
+  Rig rig({list}, 1);
+  Answers& answers = rig.answers;
+  TExportForm& form = rig.form;
+  CExportCommands& commands = rig.commands;
   double longest = 0;
   QString moments;
   for (auto _ : state) {

@@ -24,6 +24,7 @@
 #include "desktop/mpris_values.h"
 #include "platform/file_lock.h"
 #include "support/pictures.h"
+#include "e2e_support.h"
 #include "support/program.h"
 #include "support/session_bus.h"
 #include "support/sound.h"
@@ -32,6 +33,9 @@
 #include "text/text_lines.h"
 
 namespace {
+
+using desktop_e2e::PitchNow;
+using desktop_e2e::WaitUntil;
 
 using testing_support::MonitorRecorder;
 using testing_support::SoundBlock;
@@ -46,23 +50,6 @@ QString Playerctl(const QStringList& arguments, int* exitCode = nullptr) {
   }
   if (exitCode) *exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
   return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) {
-    if (done()) return true;
-    QThread::msleep(50);
-  }
-  return done();
-}
-
-// The pitch the sink plays now: the last block of sound among the latest ones, 0 for silence.
-int PitchNow(MonitorRecorder& recorder) {
-  const QList<SoundBlock>& blocks = recorder.Blocks();
-  if (blocks.size() < 2) return 0;
-  const SoundBlock& last = blocks[blocks.size() - 2];  // the newest may be cut short
-  return last.Level >= MonitorRecorder::kSoundLevel ? last.Hertz : 0;
 }
 
 bool Near(int hertz, int wanted) { return std::abs(hertz - wanted) <= wanted / 10; }

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "desktop/mpris_values.h"
+#include "e2e_support.h"
 #include "support/program.h"
 #include "support/session_bus.h"
 #include "support/sound.h"
@@ -26,16 +27,10 @@
 
 namespace {
 
-using testing_support::MonitorRecorder;
+using desktop_e2e::PitchNow;
+using desktop_e2e::WaitUntil;
 
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) {
-    if (done()) return true;
-    QThread::msleep(50);
-  }
-  return done();
-}
+using testing_support::MonitorRecorder;
 
 // Calls a method of the default profile's MPRIS2 service on the test's bus; the reply.
 QDBusMessage Mpris(const QString& interface, const QString& method,
@@ -53,14 +48,6 @@ QString PlaybackStatus() {
             {QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("PlaybackStatus")});
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
   return reply.arguments().first().value<QDBusVariant>().variant().toString();
-}
-
-// The pitch the sink plays now: the last complete block, 0 for silence.
-int PitchNow(MonitorRecorder& recorder) {
-  const QList<testing_support::SoundBlock>& blocks = recorder.Blocks();
-  if (blocks.size() < 2) return 0;
-  const testing_support::SoundBlock& last = blocks[blocks.size() - 2];
-  return last.Level >= MonitorRecorder::kSoundLevel ? last.Hertz : 0;
 }
 
 // weston with its headless backend, its socket named after this test process so that tests
