@@ -197,15 +197,26 @@ TEST_F(TrayEndToEnd, TheIconRegistersWithTheWatcherAndItsMenuRunsTheTrayCommands
       << "the close button did not minimise";
   ASSERT_EQ(program_.state(), QProcess::Running);
   client.FocusRoot();
+  client.Touch(window);
   const QDBusMessage activated =
       call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {0, 0});
   EXPECT_EQ(activated.type(), QDBusMessage::ReplyMessage) << activated.errorMessage().toStdString();
+  // Without a window manager the program's own request for the focus can still lose to the
+  // test's change of focus on a busy machine (the server orders them by the clients' notion of
+  // the time, not by arrival), so the icon is activated again each second until it holds.
+  QDeadlineTimer again(1000);
   EXPECT_TRUE(ServeUntil(
       [&] {
         QString focus;
-        return testing_support::RunTool({"xdotool", "getwindowfocus"}, x.Environment(),
-                                        &focus) &&
-               focus.toULong() == window;
+        if (testing_support::RunTool({"xdotool", "getwindowfocus"}, x.Environment(), &focus) &&
+            focus.toULong() == window)
+          return true;
+        if (again.hasExpired()) {
+          client.Touch(window);
+          call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {0, 0});
+          again.setRemainingTime(1000);
+        }
+        return false;
       },
       10000))
       << "the window did not come back";

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 // After Qt's headers: Xlib's macros (Bool, Status) would break them.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -40,6 +41,14 @@ void CXClient::Close(unsigned long window) {
 void CXClient::FocusRoot() {
   XSetInputFocus(Dpy(x_), PointerRoot, RevertToPointerRoot, CurrentTime);
   XSync(Dpy(x_), False);
+}
+
+void CXClient::Touch(unsigned long window) {
+  Display* x = Dpy(x_);
+  const Atom touched = XInternAtom(x, "QUOMM3U_TEST_TOUCHED", False);
+  const unsigned char value = 1;
+  XChangeProperty(x, window, touched, XA_CARDINAL, 8, PropModeReplace, &value, 1);
+  XSync(x, False);
 }
 
 bool CXClient::HearsMinimise(unsigned long window, int ms) {

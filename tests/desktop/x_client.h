@@ -18,6 +18,10 @@ class CXClient {
   void Close(unsigned long window);
   // Takes the keyboard focus away from every window.
   void FocusRoot();
+  // Changes a property of `window`, so that its client hears of the server's time now. Without
+  // a window manager a client sets the focus itself, stamped with the time of the last event it
+  // has seen, and the server ignores a stamp older than the last change of focus.
+  void Touch(unsigned long window);
   // Whether `window` asks, within `ms`, to be iconified (ICCCM's WM_CHANGE_STATE).
   bool HearsMinimise(unsigned long window, int ms);
 

@@ -25,9 +25,11 @@ bool RunTool(const QStringList& args, const QProcessEnvironment& env, QString* o
 }
 
 CXDisplay::CXDisplay() {
-  // The server picks a display number nobody uses and writes it once it
-  // listens: tests running side by side never race for the same number.
-  xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24"});
+  // The server picks a display number nobody uses and writes it once it listens: tests
+  // running side by side never race for the same number. It never resets: by default it does
+  // when its last client leaves (the readiness check below), and a busy machine then has the
+  // next client's connection refused while it starts over.
+  xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24"});
   if (!xvfb_.waitForStarted(5000)) return;
   QDeadlineTimer deadline(10000);
   QByteArray number;
