@@ -5,6 +5,9 @@
 # are built from, loaded by name at run time. The desktop, MIME and icon caches are refreshed
 # by the triggers of desktop-file-utils, shared-mime-info and hicolor-icon-theme, so the package
 # needs no maintainer scripts, and removing it leaves nothing behind.
+# Debian's copyright file, in the machine-readable format, where Debian keeps it.
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quomm3u)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
