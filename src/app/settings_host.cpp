@@ -57,7 +57,10 @@ bool CSettingsHost::MayPlaceWindow() const {
 }
 
 QRect CSettingsHost::WindowGeometry() const {
-  const QPoint place = !MayPlaceWindow() && keptPosition_ ? *keptPosition_ : form_.pos();
+  // Where the compositor places the window, the place the toolkit reports means nothing (under
+  // Wayland it is the decoration's margins, negated): the place from the file is written back,
+  // or, when the file had none, (0, 0), which the file's reader gives a file without one.
+  const QPoint place = MayPlaceWindow() ? form_.pos() : keptPosition_.value_or(QPoint());
   return QRect(place, form_.size());
 }
 

@@ -113,6 +113,23 @@ TEST_F(SettingsRestartTest, WhereTheCompositorPlacesTheWindowTheFileKeepsItsPlac
   EXPECT_TRUE(IniLines().contains("FormTop=30"));
 }
 
+// Without a place in the file, what the toolkit reports as the place under Wayland (the
+// window's own decoration margins, negated, wherever the compositor put it) is not written:
+// the file gets the place a file without one stands for.
+TEST_F(SettingsRestartTest, WhereTheCompositorPlacesTheWindowANewFileGetsTheDefaultPlace) {
+  {
+    auto form = Start(false);
+    form->show();
+    QApplication::processEvents();
+    form->move(-3, -30);
+    form->ExitTMClick();
+    ASSERT_TRUE(form->Finalized());
+  }
+  const QStringList lines = IniLines();
+  for (const char* line : {"FormLeft=0", "FormTop=0"})
+    EXPECT_TRUE(lines.contains(line)) << line << '\n' << lines.join('\n').toStdString();
+}
+
 TEST_F(SettingsRestartTest, WhatTheControlsSetComesBackAfterARestart) {
   const QString a = data_.write("Music/A/a.m3u", "#EXTM3U\n");
   const QString b = data_.write("Music/B/b.m3u", "#EXTM3U\n");
