@@ -5,18 +5,37 @@
 # are built from, loaded by name at run time. The desktop, MIME and icon caches are refreshed
 # by the triggers of desktop-file-utils, shared-mime-info and hicolor-icon-theme, so the package
 # needs no maintainer scripts, and removing it leaves nothing behind.
-# Debian's copyright file, in the machine-readable format, where Debian keeps it.
+# The maintainer named in the package and its changelog; set it to a real address for a
+# package that goes to other people. The placeholder is in a domain reserved for examples, so
+# no mail ever reaches a stranger.
+set(QUOMM3U_PACKAGE_CONTACT "quomm3u maintainers <quomm3u@example.org>"
+    CACHE STRING "Maintainer of the Debian package: Name <address>")
+
+# Debian's copyright file, in the machine-readable format, and the changelog every package
+# carries, compressed as Debian compresses it (gzip -9n: no name or time in the header). The
+# changelog's date is SOURCE_DATE_EPOCH's (scripts/package sets it to the last commit's) or now.
 install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+string(TIMESTAMP QUOMM3U_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(changelog ${CMAKE_BINARY_DIR}/debian/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.in ${changelog} @ONLY)
+find_program(QUOMM3U_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${changelog}.gz
+                   COMMAND ${QUOMM3U_GZIP} -9nkf ${changelog}
+                   DEPENDS ${changelog} VERBATIM)
+add_custom_target(quomm3u_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quomm3u)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "quomm3u maintainers <quomm3u@localhost>")
+set(CPACK_PACKAGE_CONTACT "${QUOMM3U_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "music player for albums kept as M3U and PLS playlists")
+# Lines of at most 80 characters, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop music player with a Japanese interface that works on lists of files instead of\n\
-a media database: each M3U or PLS playlist is one album. Alarm timers, a search through the\n\
-playlists, album art, transfer to a portable player, a tray icon and MPRIS2.")
+    "A desktop music player, in Japanese or English, that works on lists of files\n\
+instead of a media database: each M3U or PLS playlist is one album. Alarm\n\
+timers, a search through the playlists, album art, transfer to a portable\n\
+player, a tray icon and MPRIS2.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
