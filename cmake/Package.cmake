@@ -22,8 +22,15 @@ find_program(QUOMM3U_GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${changelog}.gz
                    COMMAND ${QUOMM3U_GZIP} -9nkf ${changelog}
                    DEPENDS ${changelog} VERBATIM)
-add_custom_target(quomm3u_changelog ALL DEPENDS ${changelog}.gz)
+# The manual page, compressed the same way.
+set(manual ${CMAKE_BINARY_DIR}/man/quomm3u.1)
+configure_file(${PROJECT_SOURCE_DIR}/data/quomm3u.1 ${manual} COPYONLY)
+add_custom_command(OUTPUT ${manual}.gz
+                   COMMAND ${QUOMM3U_GZIP} -9nkf ${manual}
+                   DEPENDS ${manual} VERBATIM)
+add_custom_target(quomm3u_docs ALL DEPENDS ${changelog}.gz ${manual}.gz)
 install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quomm3u)
