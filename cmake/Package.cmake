@@ -29,6 +29,8 @@ add_custom_command(OUTPUT ${manual}.gz
                    COMMAND ${QUOMM3U_GZIP} -9nkf ${manual}
                    DEPENDS ${manual} VERBATIM)
 add_custom_target(quomm3u_docs ALL DEPENDS ${changelog}.gz ${manual}.gz)
+# Whatever builds the program can install it.
+add_dependencies(quomm3u quomm3u_docs)
 install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
