@@ -519,8 +519,14 @@ void TMainForm::ExitTMClick() {
 }
 
 void TMainForm::TrayIconClick() {
+  // Wayland has no request to take a window out of the minimised state, nor tells a program
+  // that its window was minimised, nor lets it raise one: there a window that is not the
+  // active one comes back only when it is shown anew, which the compositor then places.
+  const bool showAnew =
+      !settingsHost_->MayPlaceWindow() && isVisible() && (isMinimized() || !isActiveWindow());
   // Only the minimised state is cleared, so a maximised window comes back maximised.
   setWindowState(windowState() & ~Qt::WindowMinimized);
+  if (showAnew) hide();
   show();
   raise();
   activateWindow();

@@ -25,6 +25,8 @@ class CSettingsHost final : public ISettingsHost {
   // Whether the program may place its own window (X11), or the compositor places it and never
   // tells where (Wayland); empty asks the platform.
   std::function<bool()> PlacesWindows;
+  // PlacesWindows' answer, or the platform's.
+  bool MayPlaceWindow() const;
 
   Settings& GetSettings() override;
 
@@ -82,8 +84,6 @@ class CSettingsHost final : public ISettingsHost {
   void ShowMessage(const QString& text) override;
 
  private:
-  bool MayPlaceWindow() const;
-
   TMainForm& form_;
   // Where the ini file placed the window, kept while the compositor places it, so that the
   // same file still places the window in an X11 session.

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/settings_host.h"
 #include "library/file_music_lists.h"
 #include "platform/app_events.h"
 #include "platform/keystate.h"
@@ -178,6 +179,33 @@ TEST(MainForm, TrayClickRestoresTheWindowAsItWasBeforeMinimising) {
     EXPECT_FALSE(f.form->isMinimized()) << maximised;
     EXPECT_TRUE(f.form->isVisible()) << maximised;
     EXPECT_EQ(f.form->isMaximized(), maximised);
+  }
+}
+
+// Wayland has no request to take a window out of the minimised state: there the tray brings
+// the window back as a newly shown one. Where the program places its windows (X11) it stays
+// the same window, which keeps its place.
+TEST(MainForm, TrayClickShowsAMinimisedWindowAnewWhereTheCompositorPlacesWindows) {
+  for (const bool placesWindows : {false, true}) {
+    Fixture f;
+    f.form->SettingsHost().PlacesWindows = [placesWindows] { return placesWindows; };
+    f.form->Startup({});
+    f.form->show();
+    EXPECT_FALSE(f.form->close());
+    ASSERT_TRUE(f.form->isMinimized());
+    struct CountHides : QObject {
+      int hidden = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        hidden += e->type() == QEvent::Hide;
+        return false;
+      }
+    } counts;
+    f.form->installEventFilter(&counts);
+    f.form->TrayIconClick();
+    f.form->removeEventFilter(&counts);
+    EXPECT_EQ(counts.hidden, placesWindows ? 0 : 1) << placesWindows;
+    EXPECT_FALSE(f.form->isMinimized()) << placesWindows;
+    EXPECT_TRUE(f.form->isVisible()) << placesWindows;
   }
 }
 
