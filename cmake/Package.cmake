@@ -5,6 +5,7 @@
 # are built from, loaded by name at run time. The desktop, MIME and icon caches are refreshed
 # by the triggers of desktop-file-utils, shared-mime-info and hicolor-icon-theme, so the package
 # needs no maintainer scripts, and removing it leaves nothing behind.
+
 # The maintainer named in the package and its changelog; set it to a real address for a
 # package that goes to other people. The placeholder is in a domain reserved for examples, so
 # no mail ever reaches a stranger.
