@@ -1,6 +1,7 @@
 // The real program as a native Wayland client of weston's headless compositor, on the test's
-// bus and sound server: it starts with an album, plays it on the test sink, and quits through
-// the desktop's controls with its settings saved; the window's place from the ini file (which
+// bus and sound server: it starts with an album, plays it on the test sink, goes on playing
+// when its window is shown anew on the desktop's request to raise it, and quits through the
+// desktop's controls with its settings saved; the window's place from the ini file (which
 // Wayland lets no client set) is written back unchanged.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -123,6 +124,13 @@ TEST(WaylandEndToEnd, PlaysAnAlbumAndQuitsWithTheSettingsSavedAndThePlaceKept) {
   Mpris("org.mpris.MediaPlayer2.Player", "Play");
   EXPECT_TRUE(WaitUntil([&] { return std::abs(PitchNow(recorder) - 660) <= 66; }, 8000))
       << "the sink heard no tone";
+
+  // Without a seat the window is never the active one, so the request to raise it shows it
+  // anew (a new surface); the program goes on playing.
+  const QDBusMessage raise = Mpris("org.mpris.MediaPlayer2", "Raise");
+  EXPECT_EQ(raise.type(), QDBusMessage::ReplyMessage) << raise.errorMessage().toStdString();
+  EXPECT_EQ(PlaybackStatus(), "Playing");
+  ASSERT_EQ(program.state(), QProcess::Running);
 
   const QDBusMessage quit = Mpris("org.mpris.MediaPlayer2", "Quit");
   EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage) << quit.errorMessage().toStdString();
