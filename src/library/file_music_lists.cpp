@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "library/cue_sheet.h"
 #include "library/list_box.h"
 #include "library/list_helpers.h"
 #include "library/mask_list.h"
@@ -88,7 +89,11 @@ void CFileMusicLists::ShowFileList() {
 void CFileMusicLists::ShowMusicList() {
   QStringList texts;
   texts.reserve(MusicList.size());
-  for (const QString& track : MusicList) texts.append(PathFileName(track));
+  for (const QString& track : MusicList) {
+    // A CUE sheet's track is shown by its title.
+    const QString title = CueTrackDisplayName(track);
+    texts.append(title.isEmpty() ? PathFileName(track) : title);
+  }
   SetRows(musicLB_, texts);
   if (InRange(MusicIndex, musicLB_->count())) SetSelectedRow(musicLB_, MusicIndex);
 }
@@ -204,7 +209,7 @@ bool CFileMusicLists::LoadMusicList() {
   // Shuffled before the media mask is applied, so the kept tracks come in random order too.
   if (settings_.RandomMusic) ShuffleList(tracks);
   for (const QString& track : tracks)
-    if (MatchesMaskList(track, settings_.MediaMask)) MusicList.append(track);
+    if (MatchesMaskList(MediaFileOf(track), settings_.MediaMask)) MusicList.append(track);
   MusicIndex = MusicList.isEmpty() ? -1 : 0;
   ShowMusicList();
   if (wasPlaying) transport.PlayFromStart();
