@@ -162,6 +162,12 @@ QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizet
       ++direct;
       continue;
     }
+    // A music list saved from a CUE album names the sheet's tracks by their references.
+    if (IsCueTrackReference(full) && TrackExists(full)) {
+      tracks.append(std::move(full));
+      ++direct;
+      continue;
+    }
     // A file copied from an old Japanese archive may keep its name in Shift-JIS bytes, and a
     // playlist made beside it on Windows names it in the same code page: the line's own bytes
     // are then the name on disk.
