@@ -1,16 +1,19 @@
 #include "library/cue_sheet.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringView>
+#include <array>
 #include <mutex>
 #include <taglib/flacfile.h>
 #include <taglib/xiphcomment.h>
 
 #include "library/playlist.h"
+#include "platform/dir_enum.h"
 #include "platform/files.h"
 #include "text/encoding.h"
 #include "text/stock.h"
@@ -24,13 +27,23 @@ constexpr int kMaxTrackNumber = 99999;
 // Far beyond any recording (about 2,700 hours), and small enough that no sum overflows.
 constexpr qint64 kMaxMinutes = 99999;
 
-// The words of one sheet line: the keyword and its arguments, a quoted argument taken whole
-// (without its quotes; an unclosed quote runs to the end of the line).
-QList<QStringView> Words(QStringView line) {
-  QList<QStringView> words;
+// The first words of one sheet line (the keyword and the two arguments any line that is read
+// has at most), a quoted argument taken whole (without its quotes; an unclosed quote runs to
+// the end of the line).
+struct LineWords {
+  std::array<QStringView, 3> words;
+  qsizetype count = 0;
+  qsizetype size() const { return count; }
+  bool isEmpty() const { return count == 0; }
+  const QStringView& operator[](qsizetype i) const { return words[static_cast<size_t>(i)]; }
+  void append(QStringView word) { words[static_cast<size_t>(count++)] = word; }
+};
+
+LineWords Words(QStringView line) {
+  LineWords words;
   qsizetype i = 0;
   const qsizetype n = line.size();
-  while (i < n) {
+  while (i < n && words.size() < 3) {
     while (i < n && line[i].unicode() <= 32) ++i;
     if (i >= n) break;
     if (line[i] == u'"') {
@@ -83,15 +96,37 @@ struct RawTrack {
   bool HasPerformer = false;
 };
 
-// Whether the undecided bytes were probably written in `encoding`: how many FILE lines of the
-// text name existing files.
-int ExistingFiles(const QString& text, const QString& folder) {
-  const CueSheet sheet = ParseCueSheet(text, folder);
-  QSet<QString> files;
-  for (const CueTrack& t : sheet.Tracks) files.insert(t.File);
+// Whether files exist, each looked up once.
+class CFileLookup {
+ public:
+  bool Exists(const QString& file) {
+    // The tracks of one file mostly follow each other.
+    if (!last_.isNull() && file == last_) return lastExists_;
+    auto it = exists_.constFind(file);
+    if (it == exists_.cend()) it = exists_.insert(file, platform::FileExists(file));
+    last_ = file;
+    lastExists_ = it.value();
+    return lastExists_;
+  }
+
+ private:
+  QHash<QString, bool> exists_;
+  QString last_;
+  bool lastExists_ = false;
+};
+
+// How many of the files a sheet's tracks name exist, and how many files they name.
+int ExistingFiles(const CueSheet& sheet, CFileLookup& lookup, int& files) {
+  QSet<QString> seen;
   int found = 0;
-  for (const QString& file : files)
-    if (platform::FileExists(file)) ++found;
+  const QString* previous = nullptr;
+  for (const CueTrack& t : sheet.Tracks) {
+    if ((previous && t.File == *previous) || seen.contains(t.File)) continue;
+    previous = &t.File;
+    seen.insert(t.File);
+    if (lookup.Exists(t.File)) ++found;
+  }
+  files = static_cast<int>(seen.size());
   return found;
 }
 
@@ -123,9 +158,13 @@ QString EmbeddedSheet(const QString& path) {
   return QString::fromStdWString(value.toWString());
 }
 
+// The text and the sheet of a sheet's bytes (below).
+void DecideSheet(const QByteArray& bytes, const QString& folder, CFileLookup& lookup,
+                 QString& text, CueSheet& sheet);
+
 // The sheets read so far, by path, with the time and size of the file they were read from.
 struct CachedSheet {
-  QDateTime Modified;
+  qint64 Modified = -1;  // nanoseconds
   qint64 Size = -1;
   CueSheet Sheet;
 };
@@ -133,10 +172,11 @@ struct CachedSheet {
 class CSheetCache {
  public:
   CueSheet Get(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return CueSheet();
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
+    struct stat info;
+    if (::stat(platform::EncodeFileName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+      return CueSheet();
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    const qint64 size = info.st_size;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto it = sheets_.constFind(path);
@@ -156,23 +196,21 @@ class CSheetCache {
   static CueSheet Read(const QString& path, qint64 size) {
     const QString folder = QFileInfo(path).absolutePath();
     CueSheet sheet;
+    CFileLookup lookup;
     if (IsCuePath(path)) {
       if (size > kMaxSheetBytes) return sheet;
       QByteArray bytes;
       if (!platform::ReadWholeFile(path, bytes)) return sheet;
-      sheet = ParseCueSheet(DecodeCueSheet(bytes, folder), folder);
+      QString text;
+      DecideSheet(bytes, folder, lookup, text, sheet);
     } else if (IsFlacPath(path)) {
       sheet = ParseCueSheet(EmbeddedSheet(path), folder);
       // The sheet travels inside the file it describes, whatever name its FILE lines give.
       for (CueTrack& t : sheet.Tracks) t.File = path;
     }
     // Tracks of files that are not there are left out, as missing files are in a playlist.
-    QHash<QString, bool> exists;
     for (qsizetype i = sheet.Tracks.size() - 1; i >= 0; --i) {
-      const QString& file = sheet.Tracks[i].File;
-      auto it = exists.find(file);
-      if (it == exists.end()) it = exists.insert(file, platform::FileExists(file));
-      if (!it.value()) {
+      if (!lookup.Exists(sheet.Tracks[i].File)) {
         sheet.Tracks.removeAt(i);
         ++sheet.Skipped;
       }
@@ -202,7 +240,7 @@ CueSheet ParseCueSheet(const QString& text, const QString& folder) {
   while (begin < n) {
     qsizetype end = begin;
     while (end < n && text[end] != u'\n' && text[end] != u'\r') ++end;
-    const QList<QStringView> words = Words(QStringView(text).mid(begin, end - begin));
+    const LineWords words = Words(QStringView(text).mid(begin, end - begin));
     begin = end + 1;
     if (words.isEmpty()) continue;
     const QStringView key = words[0];
@@ -251,7 +289,12 @@ CueSheet ParseCueSheet(const QString& text, const QString& folder) {
   // The checks over the whole sheet: a playable track has a file, an INDEX 01, a number of its
   // own and starts after the track before it in the same file.
   QSet<int> numbers;
-  QHash<QString, qsizetype> lastOfFile;  // file -> the index in Tracks of its last kept track
+  // The index in Tracks of the last kept track of each file; the file of the last kept track
+  // is held apart (tracks of one file mostly follow each other) and joins the others when the
+  // file changes.
+  QHash<QString, qsizetype> lastOfFile;
+  QString currentFile;
+  qsizetype currentLast = -1;
   for (RawTrack& t : raw) {
     CueTrack& track = t.Track;
     if (!t.Audio || !t.HasIndex || track.File.isEmpty() || track.Number < 0 ||
@@ -259,9 +302,15 @@ CueSheet ParseCueSheet(const QString& text, const QString& folder) {
       ++sheet.Skipped;
       continue;
     }
-    const auto last = lastOfFile.constFind(track.File);
-    if (last != lastOfFile.cend()) {
-      CueTrack& before = sheet.Tracks[last.value()];
+    qsizetype last = -1;
+    if (currentLast >= 0 && track.File == currentFile) {
+      last = currentLast;
+    } else {
+      if (currentLast >= 0) lastOfFile.insert(currentFile, currentLast);
+      last = lastOfFile.value(track.File, -1);
+    }
+    if (last >= 0) {
+      CueTrack& before = sheet.Tracks[last];
       if (track.Start <= before.Start) {
         ++sheet.Skipped;
         continue;
@@ -270,35 +319,64 @@ CueSheet ParseCueSheet(const QString& text, const QString& folder) {
     }
     numbers.insert(track.Number);
     if (!t.HasPerformer) track.Performer = sheet.Performer;
-    lastOfFile.insert(track.File, sheet.Tracks.size());
+    currentFile = track.File;
+    currentLast = sheet.Tracks.size();
     sheet.Tracks.append(std::move(track));
   }
   return sheet;
 }
 
-QString DecodeCueSheet(const QByteArray& bytes, const QString& folder) {
+namespace {
+
+// The text and the sheet of a sheet's bytes, decided as DecodeCueSheet tells.
+void DecideSheet(const QByteArray& bytes, const QString& folder, CFileLookup& lookup,
+                 QString& text, CueSheet& sheet) {
   CStock probe(CStock::kByteMode);
   if (!bytes.isEmpty() && !probe.Append(bytes.constData(), static_cast<int32_t>(bytes.size())))
-    return QString();
+    return;
   TextEncoding detected = TextEncoding::kUtf8N;
   LineEnding lineEnding = LineEnding::kCrLf;
   bool highBytes = false;
   for (const char c : bytes) highBytes |= static_cast<unsigned char>(c) >= 0x80;
   const bool decided = DetectTextEncoding(probe, detected, lineEnding);
-  if (decided || !highBytes || bytes.contains('\0')) return Decode(bytes, detected);
-  // Both tests passed: the reading whose files are there wins.
+  if (decided || !highBytes || bytes.contains('\0')) {
+    text = Decode(bytes, detected);
+    sheet = ParseCueSheet(text, folder);
+    return;
+  }
+  // Both tests passed: the reading whose files are there wins, UTF-8 on a tie (and at once
+  // when all of its files are there).
   TextEncoding utf8 = TextEncoding::kUtf8N;
+  text = Decode(bytes, utf8);
+  sheet = ParseCueSheet(text, folder);
+  int files = 0;
+  const int found = ExistingFiles(sheet, lookup, files);
+  if (found == files) return;
   TextEncoding shiftJis = TextEncoding::kShiftJis;
-  const QString asUtf8 = Decode(bytes, utf8);
-  const QString asShiftJis = Decode(bytes, shiftJis);
-  return ExistingFiles(asShiftJis, folder) > ExistingFiles(asUtf8, folder) ? asShiftJis : asUtf8;
+  QString otherText = Decode(bytes, shiftJis);
+  CueSheet other = ParseCueSheet(otherText, folder);
+  int otherFiles = 0;
+  if (ExistingFiles(other, lookup, otherFiles) > found) {
+    text = std::move(otherText);
+    sheet = std::move(other);
+  }
+}
+
+}  // namespace
+
+QString DecodeCueSheet(const QByteArray& bytes, const QString& folder) {
+  CFileLookup lookup;
+  QString text;
+  CueSheet sheet;
+  DecideSheet(bytes, folder, lookup, text, sheet);
+  return text;
 }
 
 namespace {
 
 // Where the name of a FILE line lies (without its quotes); false for any other line.
 bool FileLineName(const QString& line, qsizetype& begin, qsizetype& end, bool& quoted) {
-  const QList<QStringView> words = Words(line);
+  const LineWords words = Words(line);
   if (words.size() < 2 || !Is(words[0], "FILE")) return false;
   begin = words[1].data() - line.data();
   end = begin + words[1].size();
@@ -388,13 +466,82 @@ bool TrackExists(const QString& track) {
   return FindCueTrack(track, t) && platform::FileExists(t.File);
 }
 
-QString CueTrackDisplayName(const QString& track) {
-  CueTrack t;
-  if (!IsCueTrackReference(track)) return QString();
-  if (FindCueTrack(track, t) && !t.Title.isEmpty()) return t.Title;
-  QString holder;
-  int number = 0;
-  SplitCueTrackReference(track, holder, number);
+namespace {
+
+QString TrackNumberName(int number) {
   return QCoreApplication::translate("CueSheet", "トラック %1")
       .arg(number, 2, 10, QLatin1Char('0'));
+}
+
+// The tracks of the sheets a list's references name, each sheet read once, by holder and number.
+class CListSheets {
+ public:
+  // The track `reference` names; null when it is no reference or its track is not there.
+  const CueTrack* Find(const QString& reference, int& number) {
+    QString holder;
+    if (!SplitCueTrackReference(reference, holder, number)) return nullptr;
+    // The tracks of one sheet mostly follow each other in a list.
+    if (!last_ || holder != lastHolder_) {
+      auto it = sheets_.find(holder);
+      if (it == sheets_.end()) it = sheets_.insert(holder, ReadCueSheet(holder).Tracks);
+      last_ = &it.value();
+      lastHolder_ = holder;
+      next_ = 0;
+    }
+    // And mostly in the sheet's order: the track after the one found last is tried first.
+    const QList<CueTrack>& tracks = *last_;
+    if (next_ < tracks.size() && tracks[next_].Number == number) return &tracks[next_++];
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+      if (tracks[i].Number == number) {
+        next_ = i + 1;
+        return &tracks[i];
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  // An insertion may move the values; last_ is taken again after every one (see Find).
+  QHash<QString, QList<CueTrack>> sheets_;
+  const QList<CueTrack>* last_ = nullptr;
+  QString lastHolder_;
+  qsizetype next_ = 0;
+};
+
+}  // namespace
+
+QString CueTrackDisplayName(const QString& track) {
+  return CueTrackDisplayNames({track}).value(0);
+}
+
+QStringList MediaFilesOf(const QStringList& tracks) {
+  CListSheets sheets;
+  QStringList files;
+  files.reserve(tracks.size());
+  for (const QString& track : tracks) {
+    int number = 0;
+    if (!IsCueTrackReference(track)) {
+      files.append(track);
+    } else {
+      const CueTrack* t = sheets.Find(track, number);
+      files.append(t ? t->File : QString());
+    }
+  }
+  return files;
+}
+
+QStringList CueTrackDisplayNames(const QStringList& tracks) {
+  CListSheets sheets;
+  QStringList names;
+  names.reserve(tracks.size());
+  for (const QString& track : tracks) {
+    int number = 0;
+    if (!IsCueTrackReference(track)) {
+      names.append(QString());
+      continue;
+    }
+    const CueTrack* t = sheets.Find(track, number);
+    names.append(t && !t->Title.isEmpty() ? t->Title : TrackNumberName(number));
+  }
+  return names;
 }

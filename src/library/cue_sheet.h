@@ -100,3 +100,7 @@ bool TrackExists(const QString& track);
 // The name the music list shows for a sheet's track: its TITLE, else "Track NN". Empty for an
 // entry that is no reference.
 QString CueTrackDisplayName(const QString& track);
+
+// MediaFileOf and CueTrackDisplayName of every entry of a list, each sheet looked up once.
+QStringList MediaFilesOf(const QStringList& tracks);
+QStringList CueTrackDisplayNames(const QStringList& tracks);
