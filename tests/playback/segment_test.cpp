@@ -231,6 +231,36 @@ TEST_F(SegmentTransportTest, TheNextStretchGoesOnWithoutAGap) {
   EXPECT_EQ(Media().position, 0.0);
 }
 
+// A timer that waits for the end of a track takes its turn at the end of a stretch, as at the
+// end of a file: one that stops playback ends it there, at the index.
+TEST_F(SegmentTransportTest, WaitingTimersTakeTheirTurnAtTheEndOfAStretch) {
+  class StoppingTimers final : public IWaitingTimers {
+   public:
+    explicit StoppingTimers(CTransport& transport) : transport_(transport) {}
+    bool HasWaitingTimers() const override { return true; }
+    void ProcessWaitingTimers(bool& anyRan, bool& fileOpened) override {
+      ++turns;
+      transport_.StopSBClick();
+      anyRan = true;
+      fileOpened = false;
+    }
+    void ClearWaitingTimers() override {}
+    int turns = 0;
+
+   private:
+    CTransport& transport_;
+  } timers(transport_);
+  transport_.SetWaitingTimers(&timers);
+  PlayAlbum({0, 10, 20, -1});
+  Media().position = 10.0;
+  transport_.CheckSegmentEnd();
+  EXPECT_EQ(timers.turns, 1);
+  EXPECT_FALSE(transport_.Playing());
+  EXPECT_NE(Media().state, FakeMedia::Running);
+  EXPECT_FALSE(transport_.SegmentEndPending());
+  transport_.SetWaitingTimers(nullptr);
+}
+
 TEST_F(SegmentTransportTest, RepeatOneAndTheEndOfTheWalkStopAtTheIndex) {
   settings_.RepeatMode = 1;
   PlayAlbum({0, 10, 20});
