@@ -1,7 +1,8 @@
-// The real program plays a CUE album of one FLAC image, three tones of two seconds each (440,
-// 660 and 880 Hz), on the test sound server: each track's tone starts at its index and the next
-// follows without a gap; restarted on its second track at a place of that track, it goes on
-// from there, and the ini it leaves names the track with the track's own position and length.
+// The real program plays a CUE album of one image, three tones of two seconds each (440, 660 and
+// 880 Hz), on the test sound server, a FLAC image through GStreamer and an MP3 image through the
+// MP3 component: each track's tone starts at its index and the next follows without a gap;
+// restarted on its second track at a place of that track, it goes on from there, and the ini it
+// leaves names the track with the track's own position and length.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 
 #include "support/program.h"
 #include "support/sound.h"
@@ -29,9 +31,20 @@ constexpr int kTones[] = {440, 660, 880};
 constexpr int kToneSeconds = 2;
 constexpr int kQuietSample = 400;  // of the recording: a sample nearer zero is near silence
 
+// An image kind: the file's extension and FILE type, the GStreamer encoder that makes it, and
+// the units of a second the program's positions are in for it.
+struct ImageKind {
+  const char* name;
+  const char* extension;
+  const char* type;
+  const char* encoder;
+  double units;
+};
+void PrintTo(const ImageKind& k, std::ostream* os) { *os << k.name; }
+
 // The image: the three tones one after the other, 44.1 kHz mono, written as WAV and encoded
-// to FLAC by GStreamer.
-bool MakeImage(const QString& flac) {
+// by GStreamer.
+bool MakeImage(const QString& image, const char* encoder) {
   constexpr int kRate = 44100;
   QByteArray samples;
   for (const int hertz : kTones) {
@@ -48,15 +61,15 @@ bool MakeImage(const QString& flac) {
   QByteArray wav = "RIFF" + le32(36 + samples.size()) + "WAVEfmt " + le32(16);
   wav += QByteArray::fromHex("01000100") + le32(kRate) + le32(kRate * 2) +
          QByteArray::fromHex("02001000") + "data" + le32(samples.size()) + samples;
-  const QString wavPath = flac + ".wav";
+  const QString wavPath = image + ".wav";
   QFile file(wavPath);
   if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) return false;
   file.close();
   const int rc = QProcess::execute(
       "gst-launch-1.0", {"-q", "filesrc", "location=" + wavPath, "!", "wavparse", "!",
-                         "audioconvert", "!", "flacenc", "!", "filesink", "location=" + flac});
+                         "audioconvert", "!", encoder, "!", "filesink", "location=" + image});
   QFile::remove(wavPath);
-  return rc == 0 && QFileInfo(flac).size() > 0;
+  return rc == 0 && QFileInfo(image).size() > 0;
 }
 
 // Which tone a block of the recording holds: its index in kTones, -1 for none of them (silence,
@@ -68,15 +81,17 @@ int ToneOf(const SoundBlock& block) {
   return -1;
 }
 
-class CueEndToEnd : public testing::Test {
+class CueEndToEnd : public testing::TestWithParam<ImageKind> {
  protected:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server";
     ASSERT_TRUE(QDir().mkpath(data_.file("Music/Album")));
     ASSERT_TRUE(QDir().mkpath(data_.file("quomm3u")));
-    ASSERT_TRUE(MakeImage(data_.file("Music/Album/image.flac")));
+    const QString image = QStringLiteral("image.") + GetParam().extension;
+    ASSERT_TRUE(MakeImage(data_.file("Music/Album/" + image), GetParam().encoder));
     sheet_ = data_.write("Music/Album/album.cue",
-                         "PERFORMER \"Tones\"\r\nTITLE \"Three\"\r\nFILE \"image.flac\" WAVE\r\n"
+                         "PERFORMER \"Tones\"\r\nTITLE \"Three\"\r\nFILE \"" + image.toUtf8() +
+                             "\" " + GetParam().type + "\r\n"
                          "  TRACK 01 AUDIO\r\n    TITLE \"Low\"\r\n    INDEX 01 00:00:00\r\n"
                          "  TRACK 02 AUDIO\r\n    TITLE \"Middle\"\r\n    INDEX 01 00:02:00\r\n"
                          "  TRACK 03 AUDIO\r\n    TITLE \"High\"\r\n    INDEX 01 00:04:00\r\n");
@@ -190,7 +205,7 @@ class CueEndToEnd : public testing::Test {
   QString sheet_;
 };
 
-TEST_F(CueEndToEnd, EachTrackStartsAtItsIndexAndTheNextFollowsWithoutAGap) {
+TEST_P(CueEndToEnd, EachTrackStartsAtItsIndexAndTheNextFollowsWithoutAGap) {
   PrepareIni("01", 0);
   int longestQuiet = -1;
   const QList<SoundBlock> heard = Play({}, &longestQuiet);
@@ -217,9 +232,10 @@ TEST_F(CueEndToEnd, EachTrackStartsAtItsIndexAndTheNextFollowsWithoutAGap) {
       << IniLines().join('\n').toStdString();
 }
 
-TEST_F(CueEndToEnd, ARestartComesBackToTheTrackAndKeepsItsOwnTime) {
+TEST_P(CueEndToEnd, ARestartComesBackToTheTrackAndKeepsItsOwnTime) {
   // Restored one second into the second track: the rest of its tone, then the third.
-  PrepareIni("02", 1.0);
+  const double units = GetParam().units;
+  PrepareIni("02", 1.0 * units);
   const QList<SoundBlock> heard = Play([](const QList<SoundBlock>& blocks) {
     // Ended half a second into the third track.
     int high = 0;
@@ -237,9 +253,16 @@ TEST_F(CueEndToEnd, ARestartComesBackToTheTrackAndKeepsItsOwnTime) {
   // counted from its index, not from the start of the image.
   const QStringList lines = IniLines();
   EXPECT_TRUE(lines.contains("ActiveMusicName=" + sheet_ + "/03")) << lines.join('\n').toStdString();
-  EXPECT_NEAR(IniValue("MediaLength"), 2.0, 0.05) << lines.join('\n').toStdString();
-  EXPECT_GT(IniValue("PlayPosition"), 0.2) << lines.join('\n').toStdString();
-  EXPECT_LT(IniValue("PlayPosition"), 1.6) << lines.join('\n').toStdString();
+  EXPECT_NEAR(IniValue("MediaLength"), 2.0 * units, 0.05 * units)
+      << lines.join('\n').toStdString();
+  EXPECT_GT(IniValue("PlayPosition"), 0.2 * units) << lines.join('\n').toStdString();
+  EXPECT_LT(IniValue("PlayPosition"), 1.6 * units) << lines.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, CueEndToEnd,
+    testing::Values(ImageKind{"Flac", "flac", "WAVE", "flacenc", 1.0},
+                    ImageKind{"Mp3", "mp3", "MP3", "lamemp3enc", 44100.0}),
+    [](const testing::TestParamInfo<ImageKind>& p) { return std::string(p.param.name); });
 
 }  // namespace
