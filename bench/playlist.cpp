@@ -9,11 +9,20 @@
 //   Album: an album of 10,000 lines naming existing files with Japanese names, as .m3u and as
 //   .m3u8 of the same bytes (UTF-8 as Linux tools write it: plain, or with the extended header,
 //   track information and a mark); the .m3u8 must open as fast as the .m3u.
+//   OpenAlbum: what loading an album of 30 tracks into the music list costs (reading it, the
+//   media-mask test of each track's file and the name it is shown by): an .m3u of 30 files, a
+//   CUE sheet of 30 tracks of one image and one of 30 files, each sheet read anew every time
+//   (its file changes between runs, so no kept reading is used); the sheets must open as fast
+//   as the .m3u.
+#include "library/cue_sheet.h"
+#include "library/list_helpers.h"
+#include "library/mask_list.h"
 #include "library/playlist.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -153,6 +162,76 @@ BENCHMARK_CAPTURE(BM_ReadPlaylistAlbum, M3uExtended, "album.m3u", true)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadPlaylistAlbum, M3u8Extended, "album.m3u8", true)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+enum class AlbumKind { M3u, CueImage, CueFiles };
+
+void BM_OpenAlbum(benchmark::State& state, AlbumKind kind) {
+  QTemporaryDir dir;
+  constexpr int kTracks = 30;
+  const QString mask = QStringLiteral("*.mp3;*.mp4;*.m4a;*.flac;*.wma;*.wav;");
+  QByteArray bytes = "REM GENRE Pop\r\nPERFORMER \"歌手\"\r\nTITLE \"夏のアルバム\"\r\n";
+  if (kind == AlbumKind::CueImage) {
+    bytes += "FILE \"夏のアルバム.flac\" WAVE\r\n";
+    if (!WriteFile(dir.filePath(QStringLiteral("夏のアルバム.flac")), "x"))
+      return state.SkipWithError("cannot write the image");
+  }
+  if (kind == AlbumKind::M3u) bytes.clear();
+  for (int i = 1; i <= kTracks; ++i) {
+    const QByteArray name = QStringLiteral("%1 夏の曲.flac").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+    if (kind != AlbumKind::CueImage && !WriteFile(dir.filePath(QString::fromUtf8(name)), "x"))
+      return state.SkipWithError("cannot write a track");
+    if (kind == AlbumKind::M3u) {
+      bytes += name + "\r\n";
+      continue;
+    }
+    if (kind == AlbumKind::CueFiles) bytes += "FILE \"" + name + "\" WAVE\r\n";
+    const int start = kind == AlbumKind::CueFiles ? 0 : (i - 1) * 200;
+    bytes += QStringLiteral("  TRACK %1 AUDIO\r\n    TITLE \"夏の曲 %1\"\r\n"
+                            "    INDEX 01 %2:%3:00\r\n")
+                 .arg(i, 2, 10, QLatin1Char('0'))
+                 .arg(start / 60, 2, 10, QLatin1Char('0'))
+                 .arg(start % 60, 2, 10, QLatin1Char('0'))
+                 .toUtf8();
+  }
+  const QString path =
+      dir.filePath(kind == AlbumKind::M3u ? QStringLiteral("album.m3u") : QStringLiteral("album.cue"));
+  if (!WriteFile(path, bytes)) return state.SkipWithError("cannot write the album");
+  QFile album(path);
+  QDateTime stamp = QDateTime::currentDateTime();
+  for (auto _ : state) {
+    if (kind != AlbumKind::M3u) {
+      // A sheet whose file changed is read again.
+      state.PauseTiming();
+      stamp = stamp.addSecs(1);
+      if (!album.open(QIODevice::ReadWrite) ||
+          !album.setFileTime(stamp, QFileDevice::FileModificationTime))
+        return state.SkipWithError("cannot touch the sheet");
+      album.close();
+      state.ResumeTiming();
+    }
+    QStringList tracks;
+    ReadPlaylist(path, tracks, TextEncoding::kShiftJis, LineEnding::kCrLf);
+    // As the music list loads and shows them.
+    const QStringList files = MediaFilesOf(tracks);
+    QStringList kept;
+    for (qsizetype i = 0; i < tracks.size(); ++i)
+      if (MatchesMaskList(files[i], mask)) kept.append(tracks[i]);
+    const QStringList titles = CueTrackDisplayNames(kept);
+    QStringList names;
+    for (qsizetype i = 0; i < kept.size(); ++i)
+      names.append(titles[i].isEmpty() ? PathFileName(kept[i]) : titles[i]);
+    if (names.size() != kTracks) state.SkipWithError("unexpected tracks");
+    benchmark::DoNotOptimize(names.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTracks);
+}
+BENCHMARK_CAPTURE(BM_OpenAlbum, M3u, AlbumKind::M3u)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenAlbum, CueImage, AlbumKind::CueImage)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenAlbum, CueFiles, AlbumKind::CueFiles)
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 }  // namespace

@@ -240,6 +240,13 @@ Replace it?</translation>
     </message>
 </context>
 <context>
+    <name>CueSheet</name>
+    <message>
+        <source>トラック %1</source>
+        <translation>Track %1</translation>
+    </message>
+</context>
+<context>
     <name>TExportForm</name>
     <message>
         <source>ファイル</source>

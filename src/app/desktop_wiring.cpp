@@ -10,6 +10,7 @@
 #include "desktop/mpris_service.h"
 #include "desktop/single_instance.h"
 #include "library/album_art.h"
+#include "library/cue_sheet.h"
 #include "library/file_music_lists.h"
 #include "playback/bars.h"
 #include "playback/player.h"
@@ -54,6 +55,20 @@ QString CWindowMprisPlayer::OpenedFile() {
   CPlaybackFrame* frame = form_.PlaybackFrame();
   if (!frame || !frame->Player().HoldsFile()) return QString();
   return frame->Player().OpenedFile();
+}
+
+QString CWindowMprisPlayer::MediaFile() { return MediaFileOf(OpenedFile()); }
+
+QString CWindowMprisPlayer::Title() {
+  CueTrack track;
+  if (!FindCueTrack(OpenedFile(), track)) return QString();
+  return CueTrackDisplayName(OpenedFile());
+}
+
+QStringList CWindowMprisPlayer::Performers() {
+  CueTrack track;
+  if (!FindCueTrack(OpenedFile(), track) || track.Performer.isEmpty()) return QStringList();
+  return {track.Performer};
 }
 
 QString CWindowMprisPlayer::AlbumPlaylist() {

@@ -28,6 +28,9 @@ class CWindowMprisPlayer final : public QObject, public desktop::IMprisPlayer {
 
   desktop::PlaybackState State() override;
   QString OpenedFile() override;
+  QString MediaFile() override;
+  QString Title() override;
+  QStringList Performers() override;
   QString AlbumPlaylist() override;
   double UnitsPerSecond() override;
   double Length() override;

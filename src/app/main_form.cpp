@@ -26,6 +26,7 @@
 #include "app/timer_wiring.h"
 #include "library/album_art.h"
 #include "library/album_art_panel.h"
+#include "library/cue_sheet.h"
 #include "library/file_music_lists.h"
 #include "library/playlist.h"
 #include "library/playlist_save.h"
@@ -143,15 +144,16 @@ class CWindowOpenerParts final : public IOpenerHooks {
 class CWindowAlbumArtHost final : public IAlbumArtHost {
  public:
   explicit CWindowAlbumArtHost(TMainForm& form) : form_(form) {}
+  // A track of a CUE sheet has its pictures beside its file, as any track.
   QString OpenedFile() const override {
     CPlaybackFrame* playback = form_.PlaybackFrame();
-    return playback ? playback->Player().OpenedFile() : QString();
+    return playback ? MediaFileOf(playback->Player().OpenedFile()) : QString();
   }
   QString CurrentAlbumPath() const override { return form_.Lists()->CurrentAlbumPath; }
   QString CurrentTrack() const override {
     const CFileMusicLists& lists = *form_.Lists();
     return lists.MusicIndex >= 0 && lists.MusicIndex < lists.MusicList.size()
-               ? lists.MusicList[lists.MusicIndex]
+               ? MediaFileOf(lists.MusicList[lists.MusicIndex])
                : QString();
   }
   bool CopyFolderJpeg() const override { return form_.settings.CopyFolderJpeg; }

@@ -7,6 +7,7 @@
 
 #include "app/main_form.h"
 #include "app/settings_host.h"
+#include "library/cue_sheet.h"
 #include "library/file_music_lists.h"
 #include "library/list_box.h"
 #include "platform/dir_enum.h"
@@ -63,6 +64,7 @@ class CFormLists final : public ITransportLists {
     return item ? item->text() : QString();
   }
   void HighlightCurrent() override { Lists().HighlightCurrent(); }
+  bool TrackExists(const QString& track) const override { return ::TrackExists(track); }
 
  private:
   CFileMusicLists& Lists() const { return *form_.Lists(); }
@@ -92,6 +94,15 @@ CPlaybackFrame::CPlaybackFrame(TMainForm& form, PlaybackBackends backends)
     : form_(form), backends_(std::move(backends)) {
   TMainFormUi& ui = form_.ui;
   player_ = std::make_unique<CPlayer>(form_.settings, *backends_.DShow);
+  // The tracks of CUE sheets are stretches of their files.
+  player_->SetSegmentResolver([](const QString& path, CPlayer::Segment& segment) {
+    CueTrack track;
+    if (!IsCueTrackReference(path) || !FindCueTrack(path, track)) return false;
+    segment.File = track.File;
+    segment.Start = static_cast<double>(track.Start) / kCueFramesPerSecond;
+    segment.End = track.End < 0 ? -1.0 : static_cast<double>(track.End) / kCueFramesPerSecond;
+    return true;
+  });
   bars_ = std::make_unique<CBars>(form_.settings, *player_,
                                   BarWidgets{ui.TrackPanel, ui.TrackShape, ui.TrackSB,
                                              ui.VolumePanel, ui.VolumeShape, ui.VolumeSB});

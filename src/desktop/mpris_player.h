@@ -17,6 +17,13 @@ class IMprisPlayer {
   virtual PlaybackState State() = 0;
   // The file open in the player; empty when none.
   virtual QString OpenedFile() = 0;
+  // The audio file the open track plays: the opened file itself, or the file a track of a CUE
+  // sheet is a stretch of.
+  virtual QString MediaFile() { return OpenedFile(); }
+  // The title and performers the open track is listed with when it is no file of its own (a
+  // CUE sheet's TITLE and PERFORMER); empty to take the file's name and tags.
+  virtual QString Title() { return QString(); }
+  virtual QStringList Performers() { return QStringList(); }
   // The playlist of the current album; empty when the tracks came without one.
   virtual QString AlbumPlaylist() = 0;
   // Positions and lengths are in the unit of the backend that holds the file; this many of

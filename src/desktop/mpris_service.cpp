@@ -107,10 +107,13 @@ CMprisService::Shown CMprisService::Look() {
       ++serial_;
     }
     s.Serial = serial_;
+    s.Media = target_->MediaFile();
+    s.Title = target_->Title();
     // The artist is read from the track's tags once per track opened.
     if (artistsSerial_ != serial_) {
       artistsSerial_ = serial_;
-      artists_ = platform::TrackArtists(s.File);
+      artists_ = target_->Performers();
+      if (artists_.isEmpty()) artists_ = platform::TrackArtists(s.Media);
     }
     s.Artists = artists_;
     s.Album = target_->AlbumPlaylist();
@@ -137,10 +140,10 @@ QVariantMap CMprisService::MetadataOf(const Shown& s) const {
   m.insert(QStringLiteral("mpris:trackid"),
            QVariant::fromValue(QDBusObjectPath(kTrackPrefix + QString::number(s.Serial))));
   if (s.Length > 0) m.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(s.Length)));
-  m.insert(QStringLiteral("xesam:title"), TrackTitle(s.File));
+  m.insert(QStringLiteral("xesam:title"), s.Title.isEmpty() ? TrackTitle(s.File) : s.Title);
   if (!s.Album.isEmpty()) m.insert(QStringLiteral("xesam:album"), AlbumTitle(s.Album));
   if (!s.Artists.isEmpty()) m.insert(QStringLiteral("xesam:artist"), s.Artists);
-  m.insert(QStringLiteral("xesam:url"), FileUri(s.File));
+  m.insert(QStringLiteral("xesam:url"), FileUri(s.Media.isEmpty() ? s.File : s.Media));
   if (!s.ArtPath.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), FileUri(s.ArtPath));
   return m;
 }

@@ -90,6 +90,8 @@ class CMprisService : public QObject {
     QString Loop;
     double Volume = -1.0;
     QString File;
+    QString Media;  // the audio file that plays File
+    QString Title;
     QString Album;
     QStringList Artists;
     QString ArtPath;

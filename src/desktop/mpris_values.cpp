@@ -145,7 +145,8 @@ QStringList SupportedMimeTypes() {
   return {
       QStringLiteral("audio/x-mpegurl"),       QStringLiteral("audio/mpegurl"),
       QStringLiteral("application/vnd.apple.mpegurl"),
-      QStringLiteral("audio/x-scpls"),         QStringLiteral("application/x-quomm3u-file-list"),
+      QStringLiteral("audio/x-scpls"),         QStringLiteral("application/x-cue"),
+      QStringLiteral("application/x-quomm3u-file-list"),
       QStringLiteral("application/x-quomm3u-group-list"),
       QStringLiteral("application/x-quomm3u-timer-list"),
       QStringLiteral("audio/mpeg"),            QStringLiteral("audio/mp4"),

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "library/cue_sheet.h"
 #include "library/list_box.h"
 #include "library/list_helpers.h"
 #include "library/mask_list.h"
@@ -88,7 +89,10 @@ void CFileMusicLists::ShowFileList() {
 void CFileMusicLists::ShowMusicList() {
   QStringList texts;
   texts.reserve(MusicList.size());
-  for (const QString& track : MusicList) texts.append(PathFileName(track));
+  // A CUE sheet's track is shown by its title.
+  const QStringList titles = CueTrackDisplayNames(MusicList);
+  for (qsizetype i = 0; i < MusicList.size(); ++i)
+    texts.append(titles[i].isEmpty() ? PathFileName(MusicList[i]) : titles[i]);
   SetRows(musicLB_, texts);
   if (InRange(MusicIndex, musicLB_->count())) SetSelectedRow(musicLB_, MusicIndex);
 }
@@ -203,8 +207,9 @@ bool CFileMusicLists::LoadMusicList() {
   CurrentAlbumPath = entry;
   // Shuffled before the media mask is applied, so the kept tracks come in random order too.
   if (settings_.RandomMusic) ShuffleList(tracks);
-  for (const QString& track : tracks)
-    if (MatchesMaskList(track, settings_.MediaMask)) MusicList.append(track);
+  const QStringList files = MediaFilesOf(tracks);
+  for (qsizetype i = 0; i < tracks.size(); ++i)
+    if (MatchesMaskList(files[i], settings_.MediaMask)) MusicList.append(tracks[i]);
   MusicIndex = MusicList.isEmpty() ? -1 : 0;
   ShowMusicList();
   if (wasPlaying) transport.PlayFromStart();

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QSet>
 
+#include "library/cue_sheet.h"
 #include "library/file_music_lists.h"
 #include "library/list_box.h"
 #include "library/list_helpers.h"
@@ -162,7 +163,7 @@ OpenKind KindOfFoundFile(const QString& path, const Settings& settings) {
   if (ext == QLatin1String(".qtf")) return OpenKind::TimerFile;
   if (ext == QLatin1String(".qlf")) return OpenKind::ListFile;
   if (ext == QLatin1String(".m3u") || ext == QLatin1String(".m3u8") ||
-      ext == QLatin1String(".pls"))
+      ext == QLatin1String(".pls") || IsCuePath(path))
     return OpenKind::Playlist;
   if (MatchesMaskList(ext, settings.MediaMask)) return OpenKind::Media;
   if (MatchesMaskList(ext, settings.ExportOtherExt)) return OpenKind::Picture;
@@ -254,6 +255,12 @@ int COpener::OpenPaths(QStringList& paths) {
 
   FoundFiles f = SortByKind(found, settings_);
   found.clear();
+  // A FLAC file opened by itself (not found in a folder) that carries a CUE sheet is an album
+  // of the sheet's tracks; one among the files of a folder stays a track.
+  for (qsizetype i = f.media.size() - 1; i >= 0; --i) {
+    if (paths.contains(f.media[i]) && HasEmbeddedCueSheet(f.media[i]))
+      f.playlists.prepend(f.media.takeAt(i));
+  }
   QStringList& playlists = f.playlists;
   const QStringList groupEntries = ReadGroupFiles(f.groupFiles);
   ReadListFiles(f.listFiles, playlists);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "library/cue_sheet.h"
 #include "platform/codepage.h"
 #include "platform/dir_enum.h"
 #include "platform/files.h"
@@ -161,6 +162,12 @@ QStringList TracksOf(QStringList& lines, bool pls, const QString& folder, qsizet
       ++direct;
       continue;
     }
+    // A music list saved from a CUE album names the sheet's tracks by their references.
+    if (IsCueTrackReference(full) && TrackExists(full)) {
+      tracks.append(std::move(full));
+      ++direct;
+      continue;
+    }
     // A file copied from an old Japanese archive may keep its name in Shift-JIS bytes, and a
     // playlist made beside it on Windows names it in the same code page: the line's own bytes
     // are then the name on disk.
@@ -266,6 +273,12 @@ bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbac
   // Only regular files: reading a FIFO named as a playlist would block until a writer comes,
   // and a device could be read for ever.
   if (platform::KindOfPath(path) != platform::PathKind::File) return false;
+  if (IsCueSheetHolderPath(path)) {
+    // A CUE sheet's tracks are references to stretches of its files.
+    const QStringList references = CueTrackReferences(path);
+    tracks.append(references);
+    return !references.isEmpty();
+  }
   auto bytes = std::make_unique<CStock>(CStock::kByteMode);
   if (!bytes->LoadFromFile(path)) return false;
   const qsizetype before = tracks.size();

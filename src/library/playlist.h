@@ -28,7 +28,8 @@ struct Settings;
 // well, and the reading under which more lines name existing files is taken; the fallback wins
 // a tie. Relative lines are resolved against the playlist's folder; the process's current
 // folder is neither used nor changed. A missing or unreadable playlist, and anything that is
-// not a regular file, adds nothing.
+// not a regular file, adds nothing. A CUE sheet (a .cue file, or a FLAC file with an embedded
+// sheet) gives the references of its playable tracks (see cue_sheet.h).
 bool ReadPlaylist(const QString& path, QStringList& tracks, TextEncoding fallbackEncoding,
                   LineEnding fallbackLineEnding);
 // The same with the fallback pair named by the settings m3uCharacterSet and m3uCRCode.

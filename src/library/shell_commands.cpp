@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "library/cue_sheet.h"
 #include "library/file_music_lists.h"
 #include "library/group_list.h"
 #include "library/list_box.h"
@@ -51,14 +52,18 @@ void CShellCommands::MnFileExplorerOpenClick() {
 
 void CShellCommands::MnMusicCopyClick() {
   QString row;
-  if (RowText(lists_.MusicLB(), SelectedRow(lists_.MusicLB()), row))
-    Shell().SetClipboardText(RemoveExtension(row));
+  const int selected = SelectedRow(lists_.MusicLB());
+  if (!RowText(lists_.MusicLB(), selected, row)) return;
+  // A CUE sheet's track is shown by its title, which has no extension to remove.
+  const bool titled = InRange(selected, lists_.MusicList.size()) &&
+                      IsCueTrackReference(lists_.MusicList[selected]);
+  Shell().SetClipboardText(titled ? row : RemoveExtension(row));
 }
 
 void CShellCommands::MnMusicOpenExplorerClick() {
   const QStringList& list = lists_.MusicList;
   const int row = SelectedRow(lists_.MusicLB());
-  if (InRange(row, list.size())) Shell().ShowInExplorer(list[row]);
+  if (InRange(row, list.size())) Shell().ShowInExplorer(MediaFileOf(list[row]));
 }
 
 void CShellCommands::MnGroupCopyClick() {

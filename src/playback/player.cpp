@@ -1,5 +1,6 @@
 #include "playback/player.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,8 +29,31 @@ bool CPlayer::PlayerOpen(const QString& path) {
   // kept, though no backend holds it any more: asking for that name still succeeds, and the
   // file is taken up again when a backend can, so that it plays rather than standing silent.
   if (path == openedFile_) {
-    if (!HoldsFile()) OpenInBackend(path);
+    if (!HoldsFile()) OpenEntry(path);
     return true;
+  }
+
+  Segment segment;
+  if (segment_ && segmentEnd_ >= 0.0 && HoldsFile() && resolver_ && resolver_(path, segment) &&
+      segment.File == BackendFile()) {
+    // Another track of the file that is open, which has not reached its end: the file stays
+    // open (and playing), only the track changes. A track that begins where the one before
+    // ends goes on without a gap.
+    const double previousEnd = segmentEnd_;
+    const QString previous = openedFile_;
+    openedFile_ = path;
+    if (ApplySegment(segment)) {
+      continued_ = running_ && std::abs(segmentStart_ - previousEnd) < UnitsPerSecond() * 0.001;
+      if (!running_) {
+        // A file that stands is moved to the track's start now, so that it starts there.
+        const double at = segmentStart_;
+        Dispatch([at](IMp3Backend& b) { return b.SetPosition(at); },
+                 [at](IMedia& m) { return m.SetPosition(at); }, true);
+      }
+      Notify(Change::Track);
+      return true;
+    }
+    openedFile_ = previous;
   }
 
   if (mediaIsMp3_) {
@@ -38,9 +62,59 @@ bool CPlayer::PlayerOpen(const QString& path) {
     ReleaseCurrentMedia();
   }
   mediaIsMp3_ = false;
-  const bool opened = OpenInBackend(path);
+  running_ = false;
+  ClearSegment();
+  const bool opened = OpenEntry(path);
   Notify(Change::Track);
   return opened;
+}
+
+bool CPlayer::OpenEntry(const QString& path) {
+  Segment segment;
+  if (!resolver_ || !resolver_(path, segment)) return OpenInBackend(path);
+  const QString previous = openedFile_;
+  if (!OpenInBackend(segment.File)) return false;
+  openedFile_ = path;
+  fileLength_ = settings_.MediaLength;
+  if (ApplySegment(segment)) return true;
+  // A track that starts after its file ends cannot be played: nothing is left open for it.
+  if (mediaIsMp3_) {
+    if (mp3_) mp3_->Close();
+  } else {
+    ReleaseCurrentMedia();
+  }
+  mediaIsMp3_ = false;
+  openedFile_ = previous;
+  ClearSegment();
+  return false;
+}
+
+bool CPlayer::ApplySegment(const Segment& segment) {
+  const double units = UnitsPerSecond();
+  if (units <= 0.0) return false;
+  const double start = segment.Start * units;
+  double end = segment.End >= 0.0 ? segment.End * units : -1.0;
+  if (fileLength_ > 0.0) {
+    if (start >= fileLength_) return false;
+    // An end at or past the file's end is the file's end, which the backend reports itself.
+    if (end >= fileLength_) end = -1.0;
+  }
+  if (end >= 0.0 && end <= start) return false;
+  segment_ = true;
+  segmentStart_ = start;
+  segmentEnd_ = end;
+  continued_ = false;
+  settings_.MediaLength =
+      end >= 0.0 ? end - start : (fileLength_ > 0.0 ? fileLength_ - start : 0.0);
+  return true;
+}
+
+void CPlayer::ClearSegment() {
+  segment_ = false;
+  segmentStart_ = 0.0;
+  segmentEnd_ = -1.0;
+  fileLength_ = 0.0;
+  continued_ = false;
 }
 
 bool CPlayer::OpenInBackend(const QString& path) {
@@ -67,6 +141,8 @@ bool CPlayer::OpenInBackend(const QString& path) {
 bool CPlayer::PlayerClose() {
   if (closeHook_) closeHook_();
   openedFile_.clear();
+  running_ = false;
+  ClearSegment();
   if (mediaIsMp3_) {
     if (mp3_) {
       mp3_->Stop();
@@ -85,25 +161,30 @@ bool CPlayer::PlayerClose() {
 
 bool CPlayer::PlayerReopen() {
   if (openedFile_.isEmpty()) return false;
+  running_ = false;
+  // A track that is a stretch reopens its file, at the same place of the stretch.
+  const QString file = segment_ ? BackendFile() : openedFile_;
+  const double offset = segment_ ? segmentStart_ : 0.0;
+  const double trackLength = settings_.MediaLength;
   if (mediaIsMp3_) {
     if (!mp3_) return false;
     mp3_->Close();
-    if (!mp3_->Open(openedFile_)) return false;
+    if (!mp3_->Open(file)) return false;
     mp3_->SetBalance(balance_);
     mp3_->SetVolume(Mp3Volume(settings_.Volume));
-    mp3_->SetPosition(settings_.PlayPosition);
-    settings_.MediaLength = mp3_->TotalSamples();
+    mp3_->SetPosition(settings_.PlayPosition + offset);
+    settings_.MediaLength = segment_ ? trackLength : mp3_->TotalSamples();
     return true;
   }
   ReleaseCurrentMedia();
   IMedia* media = nullptr;
   dshow_.SetStartVolume(settings_.Volume);
-  if (!dshow_.CreateMedia(openedFile_, kAlias, media) || !media) return false;
+  if (!dshow_.CreateMedia(file, kAlias, media) || !media) return false;
   currentMedia_ = media;
   media->SetBalance(balance_);
   media->SetVolume(settings_.Volume);
-  media->SetPosition(settings_.PlayPosition);
-  settings_.MediaLength = media->Length();
+  media->SetPosition(settings_.PlayPosition + offset);
+  settings_.MediaLength = segment_ ? trackLength : media->Length();
   mediaIsMp3_ = false;
   return true;
 }
@@ -125,33 +206,58 @@ bool CPlayer::Dispatch(const std::function<bool(IMp3Backend&)>& onMp3,
 }
 
 bool CPlayer::PlayerPlay() {
+  if (segment_ && running_ && HoldsFile()) {
+    // Another track of the file that plays: the file goes on, and starting it again would
+    // begin it anew.
+    Notify(Change::State);
+    return true;
+  }
   const bool ok =
       Dispatch([](IMp3Backend& b) { return b.Play(); }, [](IMedia& m) { return m.Play(); }, true);
+  running_ = ok;
   // A media opened while its output was gone learns its length when it is built on an output
   // that is there again.
-  if (ok && !mediaIsMp3_ && currentMedia_ && settings_.MediaLength == 0.0)
-    settings_.MediaLength = currentMedia_->Length();
+  if (ok && !mediaIsMp3_ && currentMedia_ && settings_.MediaLength == 0.0) {
+    if (segment_) {
+      fileLength_ = currentMedia_->Length();
+      settings_.MediaLength = segmentEnd_ >= 0.0 ? segmentEnd_ - segmentStart_
+                              : fileLength_ > segmentStart_ ? fileLength_ - segmentStart_
+                                                            : 0.0;
+    } else {
+      settings_.MediaLength = currentMedia_->Length();
+    }
+  }
   Notify(Change::State);
   return ok;
 }
 
 void CPlayer::PlayerPause() {
+  running_ = false;
   Dispatch([](IMp3Backend& b) { return b.Pause(); }, [](IMedia& m) { return m.Pause(); }, true);
   Notify(Change::State);
 }
 
 void CPlayer::PlayerStop() {
+  running_ = false;
   Dispatch([](IMp3Backend& b) { return b.Stop(); }, [](IMedia& m) { return m.Stop(); }, true);
   Notify(Change::State);
 }
 
 void CPlayer::PlayerSetPosition(double position) {
-  Dispatch([position](IMp3Backend& b) { return b.SetPosition(position); },
-           [position](IMedia& m) { return m.SetPosition(position); }, true);
+  const double at = segment_ ? position + segmentStart_ : position;
+  continued_ = false;
+  Dispatch([at](IMp3Backend& b) { return b.SetPosition(at); },
+           [at](IMedia& m) { return m.SetPosition(at); }, true);
   Notify(Change::Position);
 }
 
 double CPlayer::PlayerGetPosition() {
+  const double raw = RawPosition();
+  if (!segment_ || raw < 0.0) return raw;
+  return std::max(0.0, raw - segmentStart_);
+}
+
+double CPlayer::RawPosition() {
   // Nothing picked by the dispatch: no position.
   if (!HoldsFile() || (mediaIsMp3_ && !mp3_)) return -1.0;
   // The answer is what the last query delivered, also when it reported failure: the MP3
@@ -170,6 +276,11 @@ void CPlayer::PlayerSetVolume(std::int32_t volume) {
 }
 
 QString CPlayer::PlayerMediaName() const {
+  const QString file = BackendFile();
+  return segment_ && !file.isEmpty() ? openedFile_ : file;
+}
+
+QString CPlayer::BackendFile() const {
   if (mediaIsMp3_) return mp3_ ? mp3_->FileName() : QString();
   if (currentMedia_) return currentMedia_->FileName();
   return QString();
@@ -177,6 +288,7 @@ QString CPlayer::PlayerMediaName() const {
 
 bool CPlayer::StandsAt(double position) {
   constexpr double kSamePlaceSeconds = 0.05;
+  constexpr double kContinuedSeconds = 1.0;
   double at = -1.0;
   if (mediaIsMp3_) {
     // Before its start the component only remembers a position; it plays from its own.
@@ -185,13 +297,19 @@ bool CPlayer::StandsAt(double position) {
     return false;
   }
   const double units = UnitsPerSecond();
-  return units > 0.0 && std::abs(at - position) < kSamePlaceSeconds * units;
+  if (units <= 0.0) return false;
+  const double target = segment_ ? position + segmentStart_ : position;
+  // A track the file ran on into was entered a moment after its start: it plays on from there.
+  if (continued_ && at >= target && at - target < kContinuedSeconds * units) return true;
+  return std::abs(at - target) < kSamePlaceSeconds * units;
 }
 
 double CPlayer::UnitsPerSecond() const {
   if (mediaIsMp3_) return mp3_ ? mp3_->SamplesPerSecond() : 0.0;
   return currentMedia_ ? 1.0 : 0.0;
 }
+
+void CPlayer::MarkEnded() { running_ = false; }
 
 void CPlayer::Notify(Change change) {
   for (const auto& listener : listeners_) listener(change);

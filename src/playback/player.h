@@ -18,6 +18,16 @@
 
 class CPlayer {
  public:
+  // A track that is a stretch of a file (a track of a CUE sheet): the file, and where the
+  // stretch begins and ends in seconds from the file's start (End -1: at the file's end).
+  struct Segment {
+    QString File;
+    double Start = 0.0;
+    double End = -1.0;
+  };
+  // Tells whether the entry `path` given to PlayerOpen is such a stretch, and which.
+  using SegmentResolver = std::function<bool(const QString& path, Segment& segment)>;
+
   // `settings` supplies Volume and receives PlayPosition and MediaLength. `mp3` may be null
   // (no MP3 component). Both must outlive the player.
   CPlayer(Settings& settings, IDShowBackend& dshow, IMp3Backend* mp3 = nullptr);
@@ -29,6 +39,19 @@ class CPlayer {
   // Called by PlayerClose before it closes anything: the transport stops playback there when
   // it is running.
   void SetCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
+
+  // Without a resolver every entry is a file of its own. With one, an entry that is a stretch
+  // opens its file and is played as a track of its own: positions and the length (MediaLength,
+  // PlayPosition) count from the stretch's start, and PlayerMediaName and OpenedFile name the
+  // entry. Opening the next stretch of the file that plays, where the one before ends before
+  // the file does, keeps the file open and playing: the track goes on without a gap.
+  void SetSegmentResolver(SegmentResolver resolver) { resolver_ = std::move(resolver); }
+  // Whether the open track ends before its file does: the transport ends it at its length.
+  bool EndsBeforeFile() const { return HoldsFile() && segment_ && segmentEnd_ >= 0.0; }
+  // Whether the backend has been started and is neither paused nor stopped since.
+  bool Running() const { return running_; }
+  // The backend has played its file to the end and stands there.
+  void MarkEnded();
 
   // What a player call changed. Listeners hear of it after every open, close, start, pause,
   // stop, jump of the position and change of the volume, so that whoever shows the player's
@@ -76,9 +99,19 @@ class CPlayer {
   // Offers the file to the MP3 component, then to GStreamer; makes it the open file of the one
   // that takes it. False when both refuse it (nothing changes then).
   bool OpenInBackend(const QString& path);
+  // OpenInBackend for an entry, which may be a stretch of a file.
+  bool OpenEntry(const QString& path);
+  // The file the backend holds; empty when none.
+  QString BackendFile() const;
   // The volume the MP3 component gets for a volume on the 0 to 10000 scale.
   static int Mp3Volume(std::int32_t volume);
   void Notify(Change change);
+  // The backend's position of the open file, unshifted; -1.0 when there is none.
+  double RawPosition();
+  // Makes the stretch the open track's: its start and end in the backend's unit, and
+  // MediaLength. False when it starts at or after the end of the file.
+  bool ApplySegment(const Segment& segment);
+  void ClearSegment();
 
   Settings& settings_;
   IDShowBackend& dshow_;
@@ -88,5 +121,16 @@ class CPlayer {
   QString openedFile_;
   std::int32_t balance_ = 0;
   std::function<void()> closeHook_;
+  SegmentResolver resolver_;
+  bool running_ = false;
+  // The open track is a stretch of the backend's file: its start and end in the backend's
+  // unit (end -1: the file's end), and the file's own length.
+  bool segment_ = false;
+  double segmentStart_ = 0.0;
+  double segmentEnd_ = -1.0;
+  double fileLength_ = 0.0;
+  // The stretch was entered from the one before it while the file played on: it stands at its
+  // start though the file has already run a little into it.
+  bool continued_ = false;
   std::vector<std::function<void(Change)>> listeners_;
 };

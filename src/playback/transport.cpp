@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +30,10 @@ QString WithoutExtension(const QString& text) {
 int IndexAfterRemoval(int removed, int step) { return step > 0 ? removed - step : removed; }
 
 }  // namespace
+
+bool ITransportLists::TrackExists(const QString& track) const {
+  return platform::FileExists(track);
+}
 
 QString TrayHint(const QString& fileRow, const QString& musicRow) {
   QString album = WithoutExtension(fileRow);
@@ -60,6 +65,14 @@ CTransport::CTransport(Settings& settings, CPlayer& player, CBars& bars, ITransp
     closing_ = false;
   });
   if (widgets_.Timer) connect(widgets_.Timer, &QTimer::timeout, this, &CTransport::TimerTimer);
+  segmentEnd_ = new QTimer(this);
+  segmentEnd_->setSingleShot(true);
+  segmentEnd_->setTimerType(Qt::PreciseTimer);
+  connect(segmentEnd_, &QTimer::timeout, this, &CTransport::CheckSegmentEnd);
+  // The player may outlive the transport; a listener of a transport that is gone does nothing.
+  player_.AddChangeListener([self = QPointer<CTransport>(this)](CPlayer::Change) {
+    if (self) self->ScheduleSegmentEnd();
+  });
 }
 
 CTransport::~CTransport() { player_.SetCloseHook({}); }
@@ -280,7 +293,7 @@ void CTransport::StepTrack(int step) {
       lists_.SetMusicIndex(forward ? -1 : static_cast<int>(lists_.MusicList().size()));
       continue;
     }
-    if (!platform::FileExists(music[index])) {
+    if (!lists_.TrackExists(music[index])) {
       music.removeAt(index);
       lists_.ShowMusicList();
       lists_.SetMusicIndex(IndexAfterRemoval(index, step));
@@ -307,6 +320,8 @@ void CTransport::StepAndOpen(int step) {
 
 bool CTransport::TrackEnded() {
   settings_.PlayPosition = 0.0;
+  // The end of a file leaves its backend standing at the end; the end of a stretch does not.
+  if (!endingSegment_) player_.MarkEnded();
 
   bool anyRan = false;
   bool fileOpened = false;
@@ -382,7 +397,7 @@ bool CTransport::TrackEnded() {
         lists_.SetMusicIndex(-1);
         continue;
       }
-      if (!platform::FileExists(music[index])) {
+      if (!lists_.TrackExists(music[index])) {
         music.removeAt(index);
         lists_.ShowMusicList();
         lists_.SetMusicIndex(index - 1);
@@ -415,6 +430,38 @@ void CTransport::CheckMediaEvents(IMedia* media) {
   double position = -1.0;
   if (!media->GetPosition(position)) return;
   if (position >= settings_.MediaLength) TrackEnded();
+}
+
+void CTransport::ScheduleSegmentEnd() {
+  if (!player_.EndsBeforeFile() || !player_.Running()) {
+    segmentEnd_->stop();
+    return;
+  }
+  const double units = player_.UnitsPerSecond();
+  const double position = player_.PlayerGetPosition();
+  if (units <= 0.0 || position < 0.0) {
+    segmentEnd_->stop();
+    return;
+  }
+  const double seconds = (settings_.MediaLength - position) / units;
+  segmentEnd_->start(static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 86400000.0)));
+}
+
+bool CTransport::SegmentEndPending() const { return segmentEnd_->isActive(); }
+int CTransport::SegmentEndInterval() const { return segmentEnd_->interval(); }
+
+void CTransport::CheckSegmentEnd() {
+  if (!player_.EndsBeforeFile() || !player_.Running()) return;
+  const double units = player_.UnitsPerSecond();
+  const double position = player_.PlayerGetPosition();
+  // The timer may come a little early: it waits again for what is left.
+  if (position >= 0.0 && units > 0.0 && settings_.MediaLength - position > units * 0.002) {
+    ScheduleSegmentEnd();
+    return;
+  }
+  endingSegment_ = true;
+  TrackEnded();
+  endingSegment_ = false;
 }
 
 void CTransport::TimerTimer() {

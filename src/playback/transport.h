@@ -59,6 +59,8 @@ class ITransportLists {
   virtual QString MusicRowText() const = 0;
   // Marks FileIndex and MusicIndex in the list boxes.
   virtual void HighlightCurrent() = 0;
+  // Whether the music-list entry can still be played (its file exists).
+  virtual bool TrackExists(const QString& track) const;
 };
 
 // The alarm timers that wait for the end of a track.
@@ -137,6 +139,12 @@ class CTransport : public QObject, public IListTransport {
   bool TrackEnded();
   // Reads the pending events of `media`; the end of its stream ends the track.
   void CheckMediaEvents(IMedia* media);
+  // What the timer set for the end of a track that ends before its file does runs: the track
+  // ends once the player stands at its length, else the timer waits for the rest.
+  void CheckSegmentEnd();
+  // Whether that timer is set, and for how many milliseconds.
+  bool SegmentEndPending() const;
+  int SegmentEndInterval() const;
   void TimerTimer();
   void ShowPlayButton();
   void ShowPauseButton();
@@ -158,6 +166,9 @@ class CTransport : public QObject, public IListTransport {
   void EndFruitlessWalk();
   void SetHint(const QString& text);
   void ShowButton(int image, const QString& caption);
+  // A track that ends before its file does (a stretch of a CUE image) is ended by a timer set
+  // for its end whenever the player starts, stops or moves; the file itself plays on.
+  void ScheduleSegmentEnd();
 
   Settings& settings_;
   CPlayer& player_;
@@ -169,4 +180,6 @@ class CTransport : public QObject, public IListTransport {
   std::function<void()> showAlbumArt_;
   bool playing_ = false;
   bool closing_ = false;  // the media closes under a playing track
+  QTimer* segmentEnd_ = nullptr;
+  bool endingSegment_ = false;  // TrackEnded runs for the end of a stretch, not of a file
 };

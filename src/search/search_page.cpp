@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include "library/cue_sheet.h"
 #include "library/file_music_lists.h"
 #include "library/list_box.h"
 #include "platform/paths.h"
@@ -262,7 +263,7 @@ void CSearchPage::MnFouldClearClick() { ClearSearchResults(); }
 void CSearchPage::MnFoundExplorerOpenClick() {
   const int row = FocusedRow(ui_.FoundLB);
   if (SearchResults.isEmpty() || row < 0 || row >= SearchResults.size()) return;
-  Shell().ShowInExplorer(SearchResults.at(row).TrackPath());
+  Shell().ShowInExplorer(MediaFileOf(SearchResults.at(row).TrackPath()));
 }
 
 void CSearchPage::MnFoundAddClick() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/cue_sheet.h"
 #include "library/list_helpers.h"
 #include "library/playlist.h"
 #include "search/playlist_lines.h"
@@ -93,6 +94,20 @@ bool CSearchThread::SearchStep() {
 void CSearchThread::SearchPlaylist(const QString& path, int displayLevel) {
   const QString folder = PlaylistFolder(path);
   const QString rowHead = PathTail(path, displayLevel) + QStringLiteral(" - ");
+  if (IsCueSheetHolderPath(path)) {
+    // A CUE sheet's track is found by its TITLE and by its FILE line, and is shown by its title.
+    for (const CueTrack& t : ReadCueSheet(path).Tracks) {
+      if (abandon_.load(std::memory_order_relaxed)) return;
+      if (!LineMatches(t.Title, key_) && !LineMatches(t.FileLine, key_)) continue;
+      const QString reference = CueTrackReference(path, t.Number);
+      const qsizetype slash = reference.lastIndexOf(QLatin1Char('/')) + 1;
+      const QStringView trackFolder = QStringView(reference).left(slash);
+      if (trackFolder != trackFolder_) trackFolder_ = trackFolder.toString();
+      pending_.append({path, trackFolder_, reference.mid(slash)});
+      pendingRows_.append(rowHead + CueTrackDisplayName(reference));
+    }
+    return;
+  }
   // An unreadable playlist (missing, a folder, a pipe) simply yields nothing.
   ForEachPlaylistLine(
       path,

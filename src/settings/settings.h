@@ -43,7 +43,7 @@ struct Settings {
   // Not stored: every start resets them.
   QString m3uCharacterSet = QStringLiteral("Shift-JIS");  // fallback for reading playlists
   QString m3uCRCode = QStringLiteral("CR + LF");
-  QString ListKindMask = QStringLiteral("*.m3u;*.m3u8;*.pls;*.qlf;*.qtf;*qgf;");
+  QString ListKindMask = QStringLiteral("*.m3u;*.m3u8;*.pls;*.cue;*.qlf;*.qtf;*qgf;");
 
   // Derived: parent folders shown before each list entry's name, -1 for the whole path.
   std::int32_t DisplayLevel = 1;

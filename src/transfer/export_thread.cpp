@@ -324,7 +324,8 @@ void CExportThread::CopyTransferFiles() {
       }
       QStringList lines;
       for (qsizetype j = 0; j < copy.Lines.size(); ++j)
-        if (!failed[static_cast<size_t>(copy.LineSources[j])]) lines.append(copy.Lines[j]);
+        if (copy.LineSources[j] < 0 || !failed[static_cast<size_t>(copy.LineSources[j])])
+          lines.append(copy.Lines[j]);
       const QByteArray bytes = lines.size() == copy.Lines.size()
                                    ? copy.Bytes
                                    : EncodePlaylistCopy(lines, copy.CharacterSet, copy.CRCode);

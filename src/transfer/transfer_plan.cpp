@@ -10,9 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "library/cue_sheet.h"
 #include "library/mask_list.h"
 #include "library/playlist.h"
 #include "platform/dir_enum.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "text/encoding.h"
 #include "text/stock.h"
@@ -184,6 +186,9 @@ QByteArray EncodePlaylistCopy(const QStringList& lines, const QString& character
 
 namespace {
 
+// A CUE sheet is a few kilobytes; a larger file is read as one without lines.
+constexpr qint64 kMaxCueSheetBytes = 16 * 1024 * 1024;
+
 // How often a long playlist or folder asks whether to stop: often enough that a cancel is
 // honoured at once, seldom enough that asking costs nothing.
 constexpr qsizetype kStopCheckEvery = 2048;
@@ -195,6 +200,13 @@ struct PlannedPlaylist {
   QStringList Lines;        // the kept lines as read
   QList<qsizetype> Sources;  // the source each line names
   QStringList Places;       // where each relative line puts its file below the target
+  // A CUE sheet: its lines as read, and for each the index in Lines of the FILE name it
+  // holds (-1 for the other lines). Lines then holds the FILE names.
+  bool Sheet = false;
+  QStringList SheetLines;
+  QList<qsizetype> SheetNames;
+  // A FLAC file with its sheet inside: copied as a file, with no sheet to write.
+  bool NoCopy = false;
 };
 
 // The line that names `place` from the folder `tail` (both below the target, as finally
@@ -244,15 +256,37 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
       return false;
     }
     lists.PlaylistText.clear();
-    LoadTextLines(lists.PlaylistText, entry,
-                  PlaylistFallbackEncoding(entry, TextEncoding::kShiftJis));
-    if (progress && progress->StopPlanning()) return false;
     PlannedPlaylist planned;
     planned.Entry = entry;
     planned.Tail = TransferFolderTail(entry, options.FolderLevel);
     const QString sourceDir = TransferSourceFolder(entry);
+    if (IsCuePath(entry)) {
+      // A CUE sheet names its files on its FILE lines; the copy keeps every other line.
+      planned.Sheet = true;
+      QByteArray bytes;
+      if (platform::FileSize(entry) <= kMaxCueSheetBytes && platform::ReadWholeFile(entry, bytes))
+        planned.SheetLines = DecodeCueSheet(bytes, sourceDir).split(u'\n');
+      if (!planned.SheetLines.isEmpty() && planned.SheetLines.last().isEmpty())
+        planned.SheetLines.removeLast();
+      for (const QString& line : std::as_const(planned.SheetLines)) {
+        const QString name = CueFileLineName(line);
+        // -1 for a line that names no file; -2 - i for the name at i of PlaylistText until it is
+        // kept, then its place among the kept names.
+        planned.SheetNames.append(name.isNull() ? -1 : -2 - lists.PlaylistText.size());
+        if (!name.isNull()) lists.PlaylistText.append(name);
+      }
+    } else if (IsCueSheetHolderPath(entry)) {
+      // A FLAC file opened as an album carries its sheet: the file itself is what is copied.
+      planned.NoCopy = true;
+      lists.PlaylistText.append(FileNameOf(entry));
+    } else {
+      LoadTextLines(lists.PlaylistText, entry,
+                    PlaylistFallbackEncoding(entry, TextEncoding::kShiftJis));
+    }
+    if (progress && progress->StopPlanning()) return false;
 
-    for (const QString& line : std::as_const(lists.PlaylistText)) {
+    for (qsizetype index = 0; index < lists.PlaylistText.size(); ++index) {
+      const QString& line = lists.PlaylistText[index];
       if (stop()) return false;
       if (line.isEmpty()) continue;
       const QString src = ResolveRelativePath(sourceDir, line);
@@ -278,6 +312,9 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
         }
       }
       lists.KeptLines.append(line);
+      // A sheet's FILE line refers to its name by the name's place among the kept ones.
+      if (planned.Sheet)
+        planned.SheetNames.replace(planned.SheetNames.indexOf(-2 - index), planned.Lines.size());
       planned.Lines.append(line);
       planned.Sources.append(*found);
       planned.Places.append(place);
@@ -333,6 +370,7 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
     folder = target + namer.CleanPath(folder.mid(target.size()));
 
   for (const PlannedPlaylist& planned : std::as_const(playlists)) {
+    if (planned.NoCopy) continue;
     PlaylistCopy copy;
     copy.Entry = planned.Entry;
     const QString tail = namer.CleanPath(planned.Tail);
@@ -346,6 +384,22 @@ bool PlanTransfer(const QStringList& entries, const TransferOptions& options, Tr
       else
         copy.Lines.append(LineFor(line, tail, places[k]));
       copy.LineSources.append(k);
+    }
+    if (planned.Sheet) {
+      // The sheet's copy: every line kept, each FILE line naming its file's copy. A line has no
+      // source of its own to fail with: a sheet without one of its FILE lines would give the
+      // tracks that follow to the file before.
+      const QStringList fileNames = copy.Lines;
+      copy.Lines.clear();
+      copy.LineSources.clear();
+      for (qsizetype j = 0; j < planned.SheetLines.size(); ++j) {
+        const qsizetype name = planned.SheetNames[j];
+        const QString& line = planned.SheetLines[j];
+        copy.Lines.append(name >= 0 && name < fileNames.size()
+                              ? CueFileLineWithName(line, fileNames[name])
+                              : line);
+        copy.LineSources.append(-1);
+      }
     }
     const bool m3u8 = IsM3u8Path(planned.Entry);
     copy.CharacterSet = m3u8 ? EncodingName(TextEncoding::kUtf8N) : options.CharacterSet;

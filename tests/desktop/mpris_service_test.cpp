@@ -44,8 +44,16 @@ class FakePlayer : public desktop::IMprisPlayer {
   bool busy = false;
   QStringList calls;
 
+  // A track that is a stretch of a file (a CUE sheet's): the file, its title and performers.
+  QString media;
+  QString title;
+  QStringList performers;
+
   PlaybackState State() override { return state; }
   QString OpenedFile() override { return file; }
+  QString MediaFile() override { return media.isEmpty() ? file : media; }
+  QString Title() override { return title; }
+  QStringList Performers() override { return performers; }
   QString AlbumPlaylist() override { return album; }
   double UnitsPerSecond() override { return rate; }
   double Length() override { return length; }
@@ -168,6 +176,33 @@ TEST_F(MprisService, TheArtistIsTheOneTheTagsName) {
             QStringList{"桜 Trio"});
   player.file = plain;
   EXPECT_FALSE(Get(kPlayer, "Metadata").toMap().contains("xesam:artist"));
+}
+
+// Each track of a CUE sheet is a track of its own: a new id, its own length and position, its
+// title and performer from the sheet, and the image as its address.
+TEST_F(MprisService, TracksOfACueSheetEachHaveTheirOwnIdAndLength) {
+  player.PlayingTrack();
+  player.file = QStringLiteral("/music/Album/album.cue/01");
+  player.media = QStringLiteral("/music/Album/image.flac");
+  player.title = QStringLiteral("Morning");
+  player.performers = {QStringLiteral("Band")};
+  player.length = 180.0;
+  const QVariantMap first = Get(kPlayer, "Metadata").toMap();
+  EXPECT_EQ(first.value("xesam:title").toString(), "Morning");
+  EXPECT_EQ(first.value("xesam:artist").toStringList(), QStringList{"Band"});
+  EXPECT_EQ(first.value("xesam:url").toString(), "file:///music/Album/image.flac");
+  EXPECT_EQ(first.value("mpris:length").toLongLong(), 180000000);
+
+  player.file = QStringLiteral("/music/Album/album.cue/02");
+  player.title = QStringLiteral("Evening");
+  player.length = 240.0;
+  player.position = 12.0;
+  const QVariantMap second = Get(kPlayer, "Metadata").toMap();
+  EXPECT_NE(second.value("mpris:trackid").value<QDBusObjectPath>().path(),
+            first.value("mpris:trackid").value<QDBusObjectPath>().path());
+  EXPECT_EQ(second.value("xesam:title").toString(), "Evening");
+  EXPECT_EQ(second.value("mpris:length").toLongLong(), 240000000);
+  EXPECT_EQ(Get(kPlayer, "Position").toLongLong(), 12000000);
 }
 
 TEST_F(MprisService, NothingOpenShowsAStoppedPlayerWithoutTrack) {

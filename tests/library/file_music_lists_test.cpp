@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "library/list_box.h"
+#include "library/playlist.h"
 #include "platform/keystate.h"
 #include "platform/random.h"
 #include "qt_print.h"
@@ -255,6 +256,33 @@ TEST_F(FileMusicListsTest, LoadMusicListFillsTheMusicListWithMediaTracks) {
   EXPECT_EQ(SelectedRow(&musicLB_), 0);
   EXPECT_EQ(lists_->CurrentAlbumPath, albums_[0]);
   EXPECT_TRUE(transport_.calls.isEmpty());  // not playing: the player is left alone
+}
+
+// A CUE sheet read by the real album reader: its tracks are shown by their titles, those of a
+// file outside the media mask or missing are left out, and the album's music list survives
+// being saved and read as the ini keeps it (each track by its reference).
+TEST_F(FileMusicListsTest, ACueSheetIsAnAlbumOfItsTracks) {
+  dir_.write("cue/image.flac", "x");
+  dir_.write("cue/notes.txt", "x");
+  const QString sheet = dir_.write(
+      "cue/album.cue",
+      "PERFORMER \"Band\"\nFILE \"image.flac\" WAVE\n"
+      "TRACK 01 AUDIO\nTITLE \"Morning\"\nINDEX 01 00:00:00\n"
+      "TRACK 02 AUDIO\nINDEX 01 03:00:00\n"
+      "FILE \"notes.txt\" WAVE\nTRACK 03 AUDIO\nTITLE \"Not audio\"\nINDEX 01 00:00:00\n"
+      "FILE \"gone.flac\" WAVE\nTRACK 04 AUDIO\nTITLE \"Gone\"\nINDEX 01 00:00:00\n");
+  CPlaylistReader reader(settings_);
+  hooks_.Playlists = &reader;
+  lists_->SetHooks(hooks_);
+  lists_->AddToFileList({sheet}, false);
+  lists_->ShowFileList();
+  ASSERT_TRUE(lists_->LoadMusicList());
+  EXPECT_EQ(lists_->MusicList, QStringList({sheet + "/01", sheet + "/02"}));
+  EXPECT_EQ(TrackNames(), QStringList({"Morning", "トラック 02"}));
+  // The references name the same tracks when the sheet is read again.
+  lists_->MusicList.clear();
+  ASSERT_TRUE(lists_->LoadMusicList());
+  EXPECT_EQ(lists_->MusicList.indexOf(sheet + "/02"), 1);
 }
 
 TEST_F(FileMusicListsTest, LoadMusicListWhilePlayingRestartsOnTheNewAlbum) {

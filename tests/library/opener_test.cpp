@@ -18,6 +18,7 @@
 #include "platform/dir_enum.h"
 #include "platform/keystate.h"
 #include "platform/random.h"
+#include "flac_sheet.h"
 #include "qt_print.h"
 #include "settings/list_blocks.h"
 #include "settings/settings.h"
@@ -173,6 +174,9 @@ TEST(FoundFileKinds, ExtensionsCompareExactlyAndMasksIgnoreCase) {
       {"/m.d/noext", OpenKind::Other},   {"/m/.m3u", OpenKind::Playlist},
       {"/m/a.m3u.txt", OpenKind::Other}, {"/m/a.m3u8", OpenKind::Playlist},
       {"/m/x.M3U8", OpenKind::Other},    {"/m/a.m3u8.bak", OpenKind::Other},
+      // CUE sheets made on Windows are often named in upper case.
+      {"/m/a.cue", OpenKind::Playlist},  {"/m/A.CUE", OpenKind::Playlist},
+      {"/m/a.cue.bak", OpenKind::Other},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -183,7 +187,7 @@ TEST(FoundFileKinds, ExtensionsCompareExactlyAndMasksIgnoreCase) {
 TEST(ScanMasks, ModeZeroTakesEveryKindAndKeepsAMaskWithoutItsSemicolon) {
   Settings settings;
   EXPECT_EQ(ScanMaskForMode(settings, 0),
-            "*.jpg;*.jpeg;*.m3u;*.m3u8;*.pls;*.qlf;*.qtf;*qgf;*.mp3;*.mp4;*.m4a;*.flac;*.wma;*.wav;");
+            "*.jpg;*.jpeg;*.m3u;*.m3u8;*.pls;*.cue;*.qlf;*.qtf;*qgf;*.mp3;*.mp4;*.m4a;*.flac;*.wma;*.wav;");
   EXPECT_EQ(ScanMaskForMode(settings, 1), settings.MediaMask);
   settings.ExportOtherExt = "*.png";
   EXPECT_TRUE(ScanMaskForMode(settings, 0).startsWith("*.png;*.m3u;"));
@@ -269,10 +273,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {"r/Album.m3u8.track.mp3"},
                  {}},
         // Found by the scan, whose mask ignores case, but not a playlist: the test is exact.
+        KindCase{"cue_sheet_beats_its_image",
+                 {"Album.cue", "Album.flac", "cover.jpg"},
+                 1,
+                 {"r/Album.cue"},
+                 {"r/Album.cue.track.mp3"},
+                 {}},
         KindCase{"upper_case_m3u_is_ignored", {"x.M3U"}, 3, {}, {}, {{}}},
         KindCase{"upper_case_m3u8_is_ignored", {"x.M3U8"}, 3, {}, {}, {{}}},
         KindCase{"empty_folder_finds_nothing", {}, 0, {}, {}, {}}),
     [](const testing::TestParamInfo<KindCase>& p) { return std::string(p.param.label); });
+
+// A FLAC file that carries a CUE sheet is an album when it is opened by itself, and a track
+// when a folder is.
+TEST_F(OpenerTest, AFlacWithASheetOpenedByItselfIsAnAlbum) {
+  const QString image = dir_.file("r/image.flac");
+  const QString plain = dir_.file("r/plain.flac");
+  Folder("r");
+  ASSERT_TRUE(testing_support::WriteFlacWithSheet(
+      image, "FILE x.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+  ASSERT_TRUE(testing_support::WriteFlacWithSheet(plain, nullptr));
+
+  EXPECT_EQ(Open({image, plain}), 1);
+  EXPECT_EQ(Rel(lists_->FileList()), QStringList{"r/image.flac"});
+  EXPECT_EQ(Rel(lists_->MusicList), QStringList{"r/image.flac.track.mp3"});
+
+  lists_->MusicList.clear();
+  EXPECT_EQ(Open({dir_.file("r")}), 2);
+  EXPECT_EQ(Sorted(Rel(lists_->MusicList)), QStringList({"r/image.flac", "r/plain.flac"}));
+  EXPECT_EQ(Open({plain}), 2);
+}
 
 TEST_F(OpenerTest, ListFilesFeedTheGroupListTheFileListAndTheTimers) {
   const QString kept = Make("elsewhere/kept.m3u");
@@ -492,7 +522,7 @@ TEST_F(OpenerTest, OpenButtonStartsInTheFocusedEntrysFolderWithTheListMasks) {
   EXPECT_EQ(r.Name, "OpenFilesDialog");
   EXPECT_EQ(r.StartFolder, dir_.file("albums"));
   EXPECT_EQ(r.Filter,
-            "指定されたマスク(*.m3u;*.m3u8;*.pls;*.qlf;*.qtf;*qgf;)|*.m3u;*.m3u8;*.pls;*.qlf;*.qtf;*qgf;|"
+            "指定されたマスク(*.m3u;*.m3u8;*.pls;*.cue;*.qlf;*.qtf;*qgf;)|*.m3u;*.m3u8;*.pls;*.cue;*.qlf;*.qtf;*qgf;|"
             "すべてのファイル(*.*)|*.*");
   EXPECT_TRUE(r.MultiSelect);
   EXPECT_TRUE(r.Resizable);

@@ -179,6 +179,23 @@ TEST_F(SavePlaylistTest, WritesRelativeUtf16LinesThatReadBackAsTheSameTracks) {
   EXPECT_EQ(lists_->MusicIndex, 1);
 }
 
+// A music list that holds tracks of a CUE sheet saves them by their references, which read back
+// as the same tracks while the sheet names them.
+TEST_F(SavePlaylistTest, CueTracksReadBackAsTheSameTracks) {
+  dir_.write(QStringLiteral("Music/Album/image.flac"), "x");
+  const QString sheet = dir_.write(
+      QStringLiteral("Music/Album/album.cue"),
+      "FILE image.flac WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+      "INDEX 01 01:00:00\n");
+  const QString playlist = Entry("Music/mix.m3u8");
+  const QStringList music = {sheet + "/02", tracks_[2], sheet + "/01", sheet + "/07"};
+  SetMusic(music, 0);
+  EXPECT_TRUE(WritePlaylist(*lists_, playlist));
+  QStringList readBack;
+  EXPECT_TRUE(ReadPlaylist(playlist, readBack, Settings()));
+  EXPECT_EQ(readBack, music.mid(0, 3));  // the sheet has no track 07
+}
+
 // A playlist saved under an M3U8 name is what that name promises: UTF-8 without a mark, LF
 // after every line, whatever the fallback of the reader says; it reads back as the same tracks.
 TEST_F(SavePlaylistTest, AnM3u8NameIsWrittenAsUtf8WithLineFeeds) {

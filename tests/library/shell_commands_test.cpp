@@ -19,6 +19,7 @@
 #include "platform/shell.h"
 #include "qt_print.h"
 #include "settings/settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -101,6 +102,23 @@ TEST_F(ShellCommandsTest, OpenFolderItemsHandOverTheEntryAsStored) {
   commands_.MnMusicOpenExplorerClick();
   commands_.MnGroupExplorerOpenClick();
   EXPECT_EQ(shell_.shown, QStringList(3, "/gone/folder/track.mp3"));
+}
+
+// A CUE sheet's track is copied by its whole title (a dot in it cuts nothing) and shown in the
+// file manager as the file it is a stretch of.
+TEST_F(ShellCommandsTest, ACueTrackCopiesItsTitleAndShowsItsFile) {
+  testing_support::TempDir dir;
+  const QString image = dir.write("image.flac", "x");
+  const QString sheet =
+      dir.write("a.cue", "FILE image.flac WAVE\nTRACK 01 AUDIO\nTITLE \"Mr. Blue Sky\"\n"
+                         "INDEX 01 00:00:00\n");
+  lists_.MusicList = {sheet + "/01"};
+  lists_.MusicIndex = 0;
+  lists_.ShowMusicList();
+  commands_.MnMusicCopyClick();
+  commands_.MnMusicOpenExplorerClick();
+  EXPECT_EQ(shell_.copied, QStringList{"Mr. Blue Sky"});
+  EXPECT_EQ(shell_.shown, QStringList{image});
 }
 
 TEST_F(ShellCommandsTest, WithoutAFocusedRowNothingHappens) {

@@ -58,10 +58,15 @@ class FakeLists final : public ITransportLists {
   void RemoveMusicRow(int) override {}
   QString MusicRowText() const override { return music.value(musicRow).section('/', -1); }
   void HighlightCurrent() override { musicRow = musicIndex; }
+  // Entries in `playable` count as existing whatever the disk says (tracks that are stretches).
+  bool TrackExists(const QString& track) const override {
+    return playable.contains(track) || ITransportLists::TrackExists(track);
+  }
 
   QStringList files;
   QMap<QString, QStringList> albums;
   QStringList music;
+  QStringList playable;
   int fileIndex = -1;
   int musicIndex = -1;
   int fileRow = -1;

@@ -293,6 +293,37 @@ TEST(SearchPage, PlayingAResultWhileAnotherAlbumPlays) {
             QStringList({"OpenCurrentTrack", "PlayFromStart"}));
 }
 
+// A CUE sheet's tracks are found by their TITLE and by their FILE line, shown by their title,
+// and a double-click plays the track found; lines that are neither (PERFORMER, REM) find
+// nothing.
+TEST(SearchPage, CueTracksAreFoundByTitleAndFileLine) {
+  SearchFixture f;
+  f.dir.write("cue/Love Image.mp3", "x");
+  f.dir.write("cue/other.mp3", "x");
+  const QString sheet = f.dir.write(
+      "cue/album.cue",
+      "REM COMMENT love\nPERFORMER \"Lovers\"\nFILE \"other.mp3\" MP3\n"
+      "TRACK 01 AUDIO\nTITLE \"Intro\"\nINDEX 01 00:00:00\n"
+      "TRACK 02 AUDIO\nTITLE \"Love Song\"\nINDEX 01 01:00:00\n"
+      "FILE \"Love Image.mp3\" MP3\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n");
+  f.Open({sheet});
+  ASSERT_TRUE(f.Search("LOVE"));
+  EXPECT_EQ(f.Rows(), QStringList({"album.cue - Love Song", "album.cue - トラック 03"}));
+  EXPECT_EQ(f.TrackPaths(), QStringList({sheet + "/02", sheet + "/03"}));
+  ASSERT_TRUE(f.Search("intro"));
+  EXPECT_EQ(f.Rows(), QStringList({"album.cue - Intro"}));
+
+  ASSERT_TRUE(f.Search("love"));
+  SetFocusedRow(&f.foundLB, 0);
+  f.page->FoundLBKeyDown(Qt::Key_Return);
+  EXPECT_EQ(f.lists->MusicIndex, 1);
+  EXPECT_EQ(f.lists->MusicList.value(1), sheet + "/02");
+  // Shown in the file manager: the file the track is a stretch of.
+  SetFocusedRow(&f.foundLB, 1);
+  f.page->MnFoundExplorerOpenClick();
+  EXPECT_EQ(f.shell.shown, QStringList{f.dir.file("cue/Love Image.mp3")});
+}
+
 TEST(SearchPage, ResultsThatCannotPlayDoNothingMore) {
   SearchFixture f;
   const QString album = f.dir.write("a.m3u", "gone.mp3\n");

@@ -63,6 +63,7 @@ const QList<SoundBlock>& MonitorRecorder::Blocks() {
     // Two crossings a period, ten blocks a second.
     if (block.Level >= kSoundLevel) block.Hertz = crossings * 5;
     blocks_.append(block);
+    samples_.append(bytes_.constData(), kBlock * 2);
     bytes_.remove(0, kBlock * 2);
   }
   return blocks_;

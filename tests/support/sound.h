@@ -26,12 +26,16 @@ class MonitorRecorder {
   bool Started();
   // Reads what came so far; every complete block.
   const QList<SoundBlock>& Blocks();
+  // Every sample of the complete blocks so far (16-bit mono, 8000 a second), for a look finer
+  // than a block.
+  const QByteArray& Samples() const { return samples_; }
 
   static constexpr double kSoundLevel = 300.0;  // the level of a block that counts as sound
 
  private:
   QProcess parec_;
   QByteArray bytes_;
+  QByteArray samples_;
   QList<SoundBlock> blocks_;
 };
 

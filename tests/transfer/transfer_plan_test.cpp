@@ -181,6 +181,52 @@ TEST_F(PlanTest, AnM3u8CopyStaysUtf8AndKeepsItsName) {
   EXPECT_EQ(lists.Targets[1], out.file("Album/" + renamed));
 }
 
+// A CUE sheet's files are its FILE lines' names: the images are copied with the pictures
+// beside them, and the sheet's copy keeps every line, re-encoded as playlist copies are, each
+// FILE line naming its image's copy (a name the target cannot write is renamed there too). A
+// FLAC file that carries its sheet is copied as a file, with no sheet to write.
+TEST_F(PlanTest, ACueSheetCopyNamesTheCopiesOfItsImages) {
+  const QString yuzu = QString::fromUtf8("ゆず.flac");
+  const QString ete = QString::fromUtf8("été.flac");  // é has no Shift-JIS
+  const QString sheet =
+      Write("Album/album.cue", ("\xEF\xBB\xBFREM DATE 2001\nPERFORMER \"P\"\nFILE \"" + yuzu +
+                                "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE " + ete +
+                                " WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+                                "FILE \"gone.flac\" WAVE\n  TRACK 03 AUDIO\n")
+                                   .toUtf8());
+  Write("Album/" + yuzu, QByteArray(100, 'a'));
+  Write("Album/" + ete, QByteArray(10, 'b'));
+  Write("Album/cover.jpg", QByteArray(1, 'c'));
+
+  ASSERT_TRUE(PlanTransfer({sheet}, Options(1, false), lists, totals));
+  EXPECT_EQ(totals.FileCount, 3);
+  EXPECT_EQ(totals.TotalBytes, 111);
+  const QString renamed = QStringLiteral("_t_.flac");
+  EXPECT_EQ(lists.Targets, QStringList({out.file("Album/" + yuzu), out.file("Album/" + renamed),
+                                        out.file("Album/cover.jpg")}));
+  ASSERT_EQ(lists.PlaylistCopies.size(), 1);
+  const PlaylistCopy& copy = lists.PlaylistCopies[0];
+  EXPECT_EQ(copy.Path, out.file("Album/album.cue"));
+  const QStringList lines{"REM DATE 2001",
+                          "PERFORMER \"P\"",
+                          "FILE \"" + yuzu + "\" WAVE",
+                          "  TRACK 01 AUDIO",
+                          "    INDEX 01 00:00:00",
+                          "FILE \"" + renamed + "\" WAVE",
+                          "  TRACK 02 AUDIO",
+                          "    INDEX 01 00:00:00",
+                          "FILE \"gone.flac\" WAVE",
+                          "  TRACK 03 AUDIO"};
+  EXPECT_EQ(copy.Lines, lines);
+  EXPECT_EQ(copy.Bytes, EncodePlaylistCopy(lines, "Shift-JIS", "CR + LF"));
+  EXPECT_TRUE(copy.Bytes.contains("FILE \"_t_.flac\" WAVE\r\n"));
+
+  const QString image = Write("Image/image.flac", QByteArray(50, 'd'));
+  ASSERT_TRUE(PlanTransfer({image}, Options(1, false), lists, totals));
+  EXPECT_EQ(lists.Targets, QStringList{out.file("Image/image.flac")});
+  EXPECT_TRUE(lists.PlaylistCopies.isEmpty());
+}
+
 TEST_F(PlanTest, AnEstimateEncodesNoCopyAndCountsTheSame) {
   const QString list = Write("Album/list.m3u", "01.mp3\n");
   Write("Album/01.mp3", QByteArray(10, 'a'));
