@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "playback/backends.h"
@@ -46,6 +47,10 @@ class CDShow : public IDShowBackend {
   // media, since the program plays every track at its one volume. Full volume before any.
   void SetStartVolume(int volume) override { startVolume_ = volume; }
   int StartVolume() const { return startVolume_; }
+  // The ReplayGain factor the next media made takes for its file (each media keeps its own);
+  // the media after it starts at 1 again unless it is given one too.
+  void SetStartReplayGain(double factor) override { startReplayGain_ = factor; }
+  double TakeStartReplayGain() { return std::exchange(startReplayGain_, 1.0); }
 
   // Announces pending events of the media with this serial; safe from any thread.
   void Announce(std::uint64_t serial) const;
@@ -60,4 +65,5 @@ class CDShow : public IDShowBackend {
   std::vector<std::unique_ptr<CMedia>> media_;
   std::uint64_t nextSerial_ = 1;
   int startVolume_ = 10000;
+  double startReplayGain_ = 1.0;
 };

@@ -80,7 +80,8 @@ CMedia::CMedia(CDShow* backend, const QString& fileName, const QString& alias, s
       fileName_(fileName),
       alias_(alias),
       serial_(serial),
-      volume_setting_(backend->StartVolume()) {}
+      volume_setting_(backend->StartVolume()),
+      replayGain_(backend->TakeStartReplayGain()) {}
 
 CMedia::~CMedia() {
   Teardown();
@@ -154,7 +155,7 @@ bool CMedia::BuildGraph() {
   gst_object_unref(bus);
   // The first buffer passes the volume element during the preroll, long before the stream runs:
   // it must already be at the media's volume, or the start is heard at full level.
-  ApplyGain(GainFor(volume_setting_));
+  ApplyGain(OutputGainFor(volume_setting_));
   prerollGain_ = OutputGain();
 
   if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
@@ -292,7 +293,14 @@ bool CMedia::SetVolume(int volume) {
   volume_setting_ = volume;
   backend_->SetStartVolume(volume);
   if (!ready_ || volume_ == nullptr) return false;
-  ApplyGain(GainFor(volume));
+  ApplyGain(OutputGainFor(volume));
+  return true;
+}
+
+bool CMedia::SetReplayGain(double factor) {
+  replayGain_ = factor;
+  // A stream that has not run yet prerolls again at the new gain when it starts (see Play).
+  if (ready_ && volume_ != nullptr) ApplyGain(OutputGainFor(volume_setting_));
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "playback/replay_gain.h"
+
 namespace {
 
 const QString kAlias = QStringLiteral("Play");
@@ -44,10 +46,12 @@ bool CPlayer::PlayerOpen(const QString& path) {
 }
 
 bool CPlayer::OpenInBackend(const QString& path) {
+  const double replayGain = playback::FileReplayGain(path, settings_);
   if (mp3_ && mp3_->Open(path)) {
     openedFile_ = path;
     mp3_->SetBalance(balance_);
     mp3_->SetVolume(Mp3Volume(settings_.Volume));
+    mp3_->SetReplayGain(replayGain);
     settings_.MediaLength = mp3_->TotalSamples();
     mediaIsMp3_ = true;
     return true;
@@ -55,6 +59,7 @@ bool CPlayer::OpenInBackend(const QString& path) {
 
   IMedia* media = nullptr;
   dshow_.SetStartVolume(settings_.Volume);
+  dshow_.SetStartReplayGain(replayGain);
   if (!dshow_.CreateMedia(path, kAlias, media) || !media) return false;
   openedFile_ = path;
   currentMedia_ = media;
@@ -85,12 +90,14 @@ bool CPlayer::PlayerClose() {
 
 bool CPlayer::PlayerReopen() {
   if (openedFile_.isEmpty()) return false;
+  const double replayGain = playback::FileReplayGain(openedFile_, settings_);
   if (mediaIsMp3_) {
     if (!mp3_) return false;
     mp3_->Close();
     if (!mp3_->Open(openedFile_)) return false;
     mp3_->SetBalance(balance_);
     mp3_->SetVolume(Mp3Volume(settings_.Volume));
+    mp3_->SetReplayGain(replayGain);
     mp3_->SetPosition(settings_.PlayPosition);
     settings_.MediaLength = mp3_->TotalSamples();
     return true;
@@ -98,6 +105,7 @@ bool CPlayer::PlayerReopen() {
   ReleaseCurrentMedia();
   IMedia* media = nullptr;
   dshow_.SetStartVolume(settings_.Volume);
+  dshow_.SetStartReplayGain(replayGain);
   if (!dshow_.CreateMedia(openedFile_, kAlias, media) || !media) return false;
   currentMedia_ = media;
   media->SetBalance(balance_);
@@ -167,6 +175,16 @@ void CPlayer::PlayerSetVolume(std::int32_t volume) {
   Dispatch([volume](IMp3Backend& b) { return b.SetVolume(Mp3Volume(volume)); },
            [volume](IMedia& m) { return m.SetVolume(volume); }, true);
   Notify(Change::Volume);
+}
+
+void CPlayer::PlayerApplyReplayGain() {
+  if (!HoldsFile() || openedFile_.isEmpty()) return;
+  const double replayGain = playback::FileReplayGain(openedFile_, settings_);
+  if (mediaIsMp3_) {
+    if (mp3_) mp3_->SetReplayGain(replayGain);
+  } else {
+    currentMedia_->SetReplayGain(replayGain);
+  }
 }
 
 QString CPlayer::PlayerMediaName() const {

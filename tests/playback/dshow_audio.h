@@ -61,6 +61,8 @@ class MonitorRecording {
   double SoundMs(int level) const;
   // The loudest sample of the recording.
   int Peak() const;
+  // The recorded samples (16-bit, mono, kRate per second), once stopped.
+  const QByteArray& Samples() const { return samples_; }
 
  private:
   std::unique_ptr<QProcess> parec_;
