@@ -5,9 +5,9 @@
 
 #include <QObject>
 #include <QStringList>
+#include <cmath>
 #include <iterator>
 #include <utility>
-#include <cmath>
 #include <vector>
 
 #include "playback/dshow.h"
@@ -199,6 +199,31 @@ TEST_F(ReplayGainAudioTest, EachModeIsHeardAtItsLevel) {
   }
   // The volume itself is left as it was.
   EXPECT_EQ(settings_.Volume, 10000);
+}
+
+// A changed setting reaches the open file at once, on top of the volume, which stays as it is.
+TEST_F(ReplayGainAudioTest, AChangedSettingReachesTheOpenFile) {
+  settings_.Volume = 5000;
+  ASSERT_TRUE(player_.PlayerOpen(files_->file("minus6.flac")));
+  auto* media = dynamic_cast<CMedia*>(player_.CurrentMedia());
+  ASSERT_NE(media, nullptr);
+  const double volumeGain = playback::LinearGain(playback::HundredthsOfDecibel(5000));
+  EXPECT_NEAR(media->OutputGain(), volumeGain, 1e-6);
+  struct Step {
+    int mode;
+    double preamp;
+    double expectedDb;
+  };
+  for (const Step& step : {Step{1, 0.0, -6.0}, Step{2, 0.0, -2.0}, Step{2, 9.0, kPeakLimitDb},
+                           Step{0, 9.0, 0.0}}) {
+    settings_.ReplayGainMode = step.mode;
+    settings_.ReplayGainPreamp = step.preamp;
+    player_.PlayerApplyReplayGain();
+    EXPECT_NEAR(20.0 * std::log10(media->OutputGain() / volumeGain), step.expectedDb, 1e-6)
+        << step.mode << " " << step.preamp;
+  }
+  EXPECT_NEAR(media->OutputGain(), volumeGain, 1e-6);
+  EXPECT_EQ(settings_.Volume, 5000);
 }
 
 }  // namespace
