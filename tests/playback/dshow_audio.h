@@ -55,6 +55,8 @@ class MonitorRecording {
   bool Started() const { return parec_ != nullptr; }
   // Whether samples have arrived yet.
   bool Listening();
+  // How many samples have arrived so far: where what is heard from now on begins in Samples().
+  qsizetype SamplesSoFar() const;
   // Ends the recording and takes what was recorded.
   void Stop();
   // Milliseconds (in steps of 1 ms) whose loudest sample is at least `level`.

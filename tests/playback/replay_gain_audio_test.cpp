@@ -5,8 +5,8 @@
 
 #include <QObject>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -47,22 +47,22 @@ QByteArray Id3v2Txxx(const std::vector<std::pair<const char*, const char*>>& ite
   return QByteArray("ID3\x04\0\0", 6) + SyncSafe(frames.size()) + frames;
 }
 
-// The parts of a recording where something was heard, split where it was silent for 20 ms or
-// more: [first, last] sample indexes.
-std::vector<std::pair<qsizetype, qsizetype>> HeardParts(const QByteArray& recording) {
+// The longest part of a stretch of a recording where something was heard without a pause of
+// 20 ms or more: [first, last] sample indexes. The stretch may begin with the end of what
+// played before it, which the sound server delivers a little late.
+std::pair<qsizetype, qsizetype> HeardPart(const QByteArray& recording, qsizetype from,
+                                          qsizetype to) {
   const auto* s = reinterpret_cast<const qint16*>(recording.constData());
-  const qsizetype count = recording.size() / 2;
+  to = std::min(to, recording.size() / 2);
   constexpr qsizetype kGap = dshow_testing::MonitorRecording::kRate / 50;
-  std::vector<std::pair<qsizetype, qsizetype>> parts;
-  for (qsizetype i = 0; i < count; ++i) {
+  std::pair<qsizetype, qsizetype> longest{0, -1}, part{0, -1};
+  for (qsizetype i = from; i < to; ++i) {
     if (std::abs(int(s[i])) <= 1000) continue;
-    if (parts.empty() || i - parts.back().second > kGap) {
-      parts.emplace_back(i, i);
-    } else {
-      parts.back().second = i;
-    }
+    if (part.second < part.first || i - part.second > kGap) part = {i, i};
+    part.second = i;
+    if (part.second - part.first > longest.second - longest.first) longest = part;
   }
-  return parts;
+  return longest;
 }
 
 // The RMS level in dB of full scale of the middle half of a part, and its loudest sample.
@@ -125,12 +125,13 @@ class ReplayGainAudioTest : public testing::Test {
   }
 
   // Plays the files one after the other, each to its end, while the sink's monitor is
-  // recorded.
-  QByteArray PlayAndRecord(const QStringList& paths) {
+  // recorded; `starts` receives where each file begins in the recording.
+  QByteArray PlayAndRecord(const QStringList& paths, std::vector<qsizetype>& starts) {
     dshow_testing::MonitorRecording recording("test_a.monitor");
     EXPECT_TRUE(recording.Started());
     EXPECT_TRUE(WaitUntil([&] { return recording.Listening(); }, 5000));
     for (const QString& path : paths) {
+      starts.push_back(recording.SamplesSoFar());
       EXPECT_TRUE(player_.PlayerOpen(path));
       EXPECT_TRUE(player_.PlayerPlay());
       EXPECT_TRUE(WaitUntil(
@@ -180,12 +181,15 @@ TEST_F(ReplayGainAudioTest, EachModeIsHeardAtItsLevel) {
     settings_.ReplayGainMode = row.mode;
     settings_.ReplayGainPreamp = row.preamp;
     settings_.ReplayGainPreventClipping = row.preventClipping;
-    const QByteArray heard = PlayAndRecord(paths);
-    const auto parts = HeardParts(heard);
-    ASSERT_EQ(parts.size(), std::size(files)) << row.name;
+    std::vector<qsizetype> starts;
+    const QByteArray heard = PlayAndRecord(paths, starts);
+    starts.push_back(heard.size() / 2);
     for (std::size_t i = 0; i < std::size(files); ++i) {
       const File& file = files[i];
-      const auto [level, peak] = LevelAndPeak(heard, parts[i]);
+      const auto part = HeardPart(heard, starts[i], starts[i + 1]);
+      ASSERT_GT(part.second - part.first, dshow_testing::MonitorRecording::kRate / 5)
+          << row.name << ": " << file.name << " not heard";
+      const auto [level, peak] = LevelAndPeak(heard, part);
       const double expected = row.*file.expected;
       if (expected == kClipped) {
         EXPECT_GE(peak, 32767) << row.name << ": " << file.name;
