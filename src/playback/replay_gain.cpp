@@ -86,7 +86,8 @@ qint64 Id3v2Size(const unsigned char* p, qint64 available) {
 // album's), the originator, the sign and the gain in tenths of a dB.
 std::optional<double> LameGain(std::uint16_t field, int name) {
   if ((field >> 13) != name) return std::nullopt;
-  const double db = (field & 0x1FF) / 10.0;
+  // Nine bits hold up to 51.1 dB, beyond the limit of a plausible gain.
+  const double db = std::min((field & 0x1FF) / 10.0, kGainLimitDb);
   return (field & 0x200) ? -db : db;
 }
 

@@ -229,6 +229,8 @@ TEST(ReplayGainLameHeader, FieldsOfTheFirstFrame) {
       {"mono", LameFrame(kPeakHalf, 0x2C00 | 30, 0, true), {3.0, 0.5, std::nullopt, std::nullopt}},
       {"MPEG-2", mpeg2, {-6.0, 0.5, std::nullopt, std::nullopt}},
       {"gains not set", LameFrame(kPeakHalf, 0, 0), {}},
+      {"largest gains", LameFrame(kPeakHalf, 0x2000 | 0x1FF, 0x4000 | 0x0200 | 0x1FF),
+       {51.0, 0.5, -51.0, std::nullopt}},
       {"names swapped", LameFrame(kPeakHalf, kAudiophileMinus2_5, kRadioMinus6), {}},
       {"no peak", LameFrame(0, kRadioMinus6, 0), {-6.0, std::nullopt, std::nullopt, std::nullopt}},
       {"no Info header", noInfo, {}},
