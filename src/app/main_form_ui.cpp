@@ -506,20 +506,20 @@ void TMainFormUi::SetupPlaybackOptionsPage() {
     edit->SetFloatEnabled(true);
     return edit;
   };
-  ReplayGainPreampLabel = Named<QLabel>(
-      "ReplayGainPreampLabel",
-      QCoreApplication::translate("TMainForm", "タグのあるファイルのプリアンプ："));
+  ReplayGainPreampLabel =
+      Named<QLabel>("ReplayGainPreampLabel",
+                    QCoreApplication::translate("TMainForm", "タグのあるファイルのプリアンプ："));
   ReplayGainPreampNE = decibels("ReplayGainPreampNE");
   ReplayGainPreampSubLabel = Named<QLabel>("ReplayGainPreampSubLabel", QStringLiteral("dB"));
-  ReplayGainUntaggedPreampLabel = Named<QLabel>(
-      "ReplayGainUntaggedPreampLabel",
-      QCoreApplication::translate("TMainForm", "タグのないファイルのプリアンプ："));
+  ReplayGainUntaggedPreampLabel =
+      Named<QLabel>("ReplayGainUntaggedPreampLabel",
+                    QCoreApplication::translate("TMainForm", "タグのないファイルのプリアンプ："));
   ReplayGainUntaggedPreampNE = decibels("ReplayGainUntaggedPreampNE");
   ReplayGainUntaggedPreampSubLabel =
       Named<QLabel>("ReplayGainUntaggedPreampSubLabel", QStringLiteral("dB"));
-  ReplayGainPreventClippingCB = Named<QCheckBox>(
-      "ReplayGainPreventClippingCB",
-      QCoreApplication::translate("TMainForm", "ピーク値で音割れを防ぐ"));
+  ReplayGainPreventClippingCB =
+      Named<QCheckBox>("ReplayGainPreventClippingCB",
+                       QCoreApplication::translate("TMainForm", "ピーク値で音割れを防ぐ"));
   ReplayGainPreventClippingCB->setChecked(true);
   auto* gain = new QGridLayout(ReplayGainGB);
   gain->addWidget(ReplayGainMode0RB, 0, 0, 1, 3);

@@ -71,8 +71,7 @@ std::uint32_t BigEndian32(const unsigned char* p) {
 
 // The size of an ID3v2 tag (header, body and footer) that starts at `p`; 0 when none does.
 qint64 Id3v2Size(const unsigned char* p, qint64 available) {
-  if (available < 10 || p[0] != 'I' || p[1] != 'D' || p[2] != '3' || p[3] == 0xFF ||
-      p[4] == 0xFF)
+  if (available < 10 || p[0] != 'I' || p[1] != 'D' || p[2] != '3' || p[3] == 0xFF || p[4] == 0xFF)
     return 0;
   qint64 body = 0;
   for (int i = 6; i < 10; ++i) {
@@ -262,12 +261,10 @@ ReplayGainTags ReadReplayGainTags(const QString& path) {
 double ReplayGainFactor(const ReplayGainTags& tags, const ReplayGainOptions& options) {
   if (options.mode != 1 && options.mode != 2) return 1.0;
   const bool album = options.mode == 2;
-  const std::optional<double> gain =
-      album ? (tags.albumGain ? tags.albumGain : tags.trackGain)
-            : (tags.trackGain ? tags.trackGain : tags.albumGain);
-  const std::optional<double> peak =
-      album ? (tags.albumPeak ? tags.albumPeak : tags.trackPeak)
-            : (tags.trackPeak ? tags.trackPeak : tags.albumPeak);
+  const std::optional<double> gain = album ? (tags.albumGain ? tags.albumGain : tags.trackGain)
+                                           : (tags.trackGain ? tags.trackGain : tags.albumGain);
+  const std::optional<double> peak = album ? (tags.albumPeak ? tags.albumPeak : tags.trackPeak)
+                                           : (tags.trackPeak ? tags.trackPeak : tags.albumPeak);
   double factor = DbToFactor(gain ? *gain + options.preampDb : options.untaggedPreampDb);
   if (options.preventClipping && peak && *peak > 0.0) factor = std::min(factor, 1.0 / *peak);
   return std::clamp(factor, 0.0, kMaxReplayGainFactor);

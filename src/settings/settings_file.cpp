@@ -142,7 +142,8 @@ void WriteReplayGainKeys(QStringList& lines, const Settings& s) {
 
 void ReadReplayGainKeys(const CKeyValueLines& lines, Settings& s) {
   const Settings initial;
-  s.ReplayGainMode = lines.GetKeyInt(QStringLiteral("ReplayGainMode"), initial.ReplayGainMode, 0, 2);
+  s.ReplayGainMode =
+      lines.GetKeyInt(QStringLiteral("ReplayGainMode"), initial.ReplayGainMode, 0, 2);
   // A value that is not a number reads as 0 dB, never as something the volume cannot take.
   auto preamp = [&](const QString& key, double def) {
     const double db = lines.GetKeyReal(key, def, -kPreampLimitDb, kPreampLimitDb);

@@ -88,17 +88,17 @@ class ReplayGainAudioTest : public testing::Test {
     // GStreamer's encoder writes its tags as Vorbis comments.
     auto flac = [](const char* name, const char* trackGain) {
       const QString path = files_->file(name);
-      const QString tags = QStringLiteral(
-                               "taginject tags=\"replaygain-track-gain=%1,replaygain-track-peak="
-                               "0.6,replaygain-album-gain=-2.0,replaygain-album-peak=0.6\" ! flacenc")
-                               .arg(trackGain);
+      const QString tags =
+          QStringLiteral(
+              "taginject tags=\"replaygain-track-gain=%1,replaygain-track-peak="
+              "0.6,replaygain-album-gain=-2.0,replaygain-album-peak=0.6\" ! flacenc")
+              .arg(trackGain);
       return dshow_testing::WriteTone(path, tags.toUtf8().constData(), kToneSeconds);
     };
     ASSERT_TRUE(flac("minus6.flac", "-6.0"));
     ASSERT_TRUE(flac("plus3.flac", "3.0"));
-    ASSERT_TRUE(dshow_testing::WriteTone(files_->file("plain.mp3"),
-                                         "lamemp3enc target=bitrate cbr=true bitrate=192",
-                                         kToneSeconds));
+    ASSERT_TRUE(dshow_testing::WriteTone(
+        files_->file("plain.mp3"), "lamemp3enc target=bitrate cbr=true bitrate=192", kToneSeconds));
     files_->write("zero.mp3", Id3v2Txxx({{"REPLAYGAIN_TRACK_GAIN", "0.00 dB"},
                                          {"REPLAYGAIN_TRACK_PEAK", "0.6"},
                                          {"REPLAYGAIN_ALBUM_GAIN", "-2.00 dB"},
@@ -134,8 +134,8 @@ class ReplayGainAudioTest : public testing::Test {
       starts.push_back(recording.SamplesSoFar());
       EXPECT_TRUE(player_.PlayerOpen(path));
       EXPECT_TRUE(player_.PlayerPlay());
-      EXPECT_TRUE(WaitUntil(
-          [&] { return player_.PlayerGetPosition() >= settings_.MediaLength; }, 10000));
+      EXPECT_TRUE(
+          WaitUntil([&] { return player_.PlayerGetPosition() >= settings_.MediaLength; }, 10000));
       player_.PlayerClose();
     }
     recording.Stop();
@@ -218,8 +218,8 @@ TEST_F(ReplayGainAudioTest, AChangedSettingReachesTheOpenFile) {
     double preamp;
     double expectedDb;
   };
-  for (const Step& step : {Step{1, 0.0, -6.0}, Step{2, 0.0, -2.0}, Step{2, 9.0, kPeakLimitDb},
-                           Step{0, 9.0, 0.0}}) {
+  for (const Step& step :
+       {Step{1, 0.0, -6.0}, Step{2, 0.0, -2.0}, Step{2, 9.0, kPeakLimitDb}, Step{0, 9.0, 0.0}}) {
     settings_.ReplayGainMode = step.mode;
     settings_.ReplayGainPreamp = step.preamp;
     player_.PlayerApplyReplayGain();

@@ -112,8 +112,7 @@ TEST(ReplayGainFactor, ChoosesTheGainAndLimitsIt) {
       {"untagged takes its own pre-amp", untagged, {1, 6.0, -4.0, true}, -4.0},
       {"untagged above unity without a peak", untagged, {2, 0.0, 3.0, true}, 3.0},
       {"peak limits", loudPeak, {1, 0.0, 0.0, true}, 20.0 * std::log10(1.0 / 0.5)},
-      {"peak limits the pre-amp too", trackOnly, {1, 6.0, 0.0, true},
-       20.0 * std::log10(1.0 / 0.6)},
+      {"peak limits the pre-amp too", trackOnly, {1, 6.0, 0.0, true}, 20.0 * std::log10(1.0 / 0.6)},
       {"no limit without prevention", loudPeak, {1, 0.0, 0.0, false}, 9.0},
       {"at most +20 dB", loudPeak, {1, 15.0, 0.0, false}, 20.0},
       {"album peak limits the album gain", both, {2, 3.0, 0.0, true}, 20.0 * std::log10(1 / 0.9)},
@@ -166,8 +165,8 @@ QByteArray Id3v2(int version, int encoding, const std::vector<Item>& items) {
   };
   QByteArray frames = frame("TIT2", QByteArray(1, char(encoding)) + text("A tone"));
   for (const Item& item : items)
-    frames += frame("TXXX", QByteArray(1, char(encoding)) + text(item.key) + terminator +
-                                text(item.value));
+    frames += frame("TXXX",
+                    QByteArray(1, char(encoding)) + text(item.key) + terminator + text(item.value));
   frames += QByteArray(64, '\0');  // padding
   return QByteArray("ID3") + char(version) + '\0' + '\0' + SyncSafe(frames.size()) + frames;
 }
@@ -229,7 +228,8 @@ TEST(ReplayGainLameHeader, FieldsOfTheFirstFrame) {
       {"mono", LameFrame(kPeakHalf, 0x2C00 | 30, 0, true), {3.0, 0.5, std::nullopt, std::nullopt}},
       {"MPEG-2", mpeg2, {-6.0, 0.5, std::nullopt, std::nullopt}},
       {"gains not set", LameFrame(kPeakHalf, 0, 0), {}},
-      {"largest gains", LameFrame(kPeakHalf, 0x2000 | 0x1FF, 0x4000 | 0x0200 | 0x1FF),
+      {"largest gains",
+       LameFrame(kPeakHalf, 0x2000 | 0x1FF, 0x4000 | 0x0200 | 0x1FF),
        {51.0, 0.5, -51.0, std::nullopt}},
       {"names swapped", LameFrame(kPeakHalf, kAudiophileMinus2_5, kRadioMinus6), {}},
       {"no peak", LameFrame(0, kRadioMinus6, 0), {-6.0, std::nullopt, std::nullopt, std::nullopt}},
@@ -322,11 +322,13 @@ TEST_F(ReplayGainFiles, ReadFromEachKindOfTag) {
       {"id3v24-utf8.mp3", Id3v2(4, 3, lower) + mp3_, all},
       {"ape.mp3", mp3_ + ApeTag(upper), all},
       // The tag without gains does not hide the one that has them.
-      {"id3v2-and-ape.mp3", Id3v2(4, 3, {}) + mp3_ + ApeTag(trackOnly),
+      {"id3v2-and-ape.mp3",
+       Id3v2(4, 3, {}) + mp3_ + ApeTag(trackOnly),
        {3.0, std::nullopt, std::nullopt, std::nullopt}},
       {"lame.mp3", Id3v2(3, 0, {}) + lame + mp3_, fromLame},
       // Tags win over the LAME header.
-      {"lame-and-tags.mp3", Id3v2(3, 0, trackOnly) + lame + mp3_,
+      {"lame-and-tags.mp3",
+       Id3v2(3, 0, trackOnly) + lame + mp3_,
        {3.0, std::nullopt, std::nullopt, std::nullopt}},
       {"damaged.mp3", Id3v2(4, 3, upper).left(30) + mp3_.left(100), {}},
       {"missing.mp3", {}, {}},
@@ -343,9 +345,9 @@ TEST_F(ReplayGainFiles, ReadFromTheLameEncodersHeader) {
   const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
   if (lame.isEmpty()) GTEST_SKIP() << "needs the lame encoder (scripts/setup installs it)";
   ASSERT_TRUE(Encode(dir_->file("tone.wav"), "wavenc"));
-  const int exitCode = QProcess::execute(
-      lame, {QStringLiteral("--quiet"), QStringLiteral("--replaygain-accurate"),
-             dir_->file("tone.wav"), dir_->file("lame.mp3")});
+  const int exitCode =
+      QProcess::execute(lame, {QStringLiteral("--quiet"), QStringLiteral("--replaygain-accurate"),
+                               dir_->file("tone.wav"), dir_->file("lame.mp3")});
   ASSERT_EQ(exitCode, 0);
   const ReplayGainTags tags = playback::ReadReplayGainTags(dir_->file("lame.mp3"));
   ASSERT_TRUE(tags.trackGain.has_value());
@@ -356,9 +358,9 @@ TEST_F(ReplayGainFiles, ReadFromTheLameEncodersHeader) {
 }
 
 TEST_F(ReplayGainFiles, OffReadsNothingAndTheSettingsChooseTheFactor) {
-  const QString path = dir_->write("track.mp3", Id3v2(4, 3, {{"REPLAYGAIN_TRACK_GAIN", "-6"},
-                                                             {"REPLAYGAIN_ALBUM_GAIN", "+2"}}) +
-                                                    mp3_);
+  const QString path = dir_->write(
+      "track.mp3",
+      Id3v2(4, 3, {{"REPLAYGAIN_TRACK_GAIN", "-6"}, {"REPLAYGAIN_ALBUM_GAIN", "+2"}}) + mp3_);
   Settings s;
   EXPECT_EQ(playback::FileReplayGain(path, s), 1.0);
   s.ReplayGainMode = 1;

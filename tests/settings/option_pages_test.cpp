@@ -80,8 +80,7 @@ struct Pages {
     return c;
   }
   OptionRedraws Redraws() {
-    return {[this] { ++fileRedraws; }, [this] { ++groupRedraws; },
-            [this] { ++replayGainChanges; }};
+    return {[this] { ++fileRedraws; }, [this] { ++groupRedraws; }, [this] { ++replayGainChanges; }};
   }
 
   QWidget window;
