@@ -21,6 +21,9 @@ class IMp3Backend {
   virtual bool SetBalance(int balance) = 0;
   // 0 to 7000 as the facade passes it; the component gets 0 to 99 per channel.
   virtual bool SetVolume(int volume) = 0;
+  // The ReplayGain factor of the file, applied after the volume (1 leaves it as it is). Set
+  // after each open; a reopen of the same file keeps it. False when it cannot be applied.
+  virtual bool SetReplayGain(double factor) { return factor == 1.0; }
   virtual bool SetPosition(double samples) = 0;
   virtual bool GetPosition(double& samples) = 0;
   // The file open in the component; empty when none.
@@ -29,9 +32,6 @@ class IMp3Backend {
   virtual double TotalSamples() const = 0;
   // Samples per second of the open file; 0 when not known.
   virtual double SamplesPerSecond() const { return 0.0; }
-  // The ReplayGain factor of the open file, applied after the volume (1 leaves it as it is);
-  // set after each open. False when the component cannot apply it.
-  virtual bool SetReplayGain(double factor) { return factor == 1.0; }
 };
 
 // One open file in the GStreamer backend. Positions and lengths are in seconds.

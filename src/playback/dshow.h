@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "playback/backends.h"
@@ -47,10 +46,11 @@ class CDShow : public IDShowBackend {
   // media, since the program plays every track at its one volume. Full volume before any.
   void SetStartVolume(int volume) override { startVolume_ = volume; }
   int StartVolume() const { return startVolume_; }
-  // The ReplayGain factor the next media made takes for its file (each media keeps its own);
-  // the media after it starts at 1 again unless it is given one too.
+  // The ReplayGain factor (of the file opened last) that a new media starts at: the one last
+  // given here or asked of any media, so that a file made again (a reopen, a new device) keeps
+  // it. 1 before any.
   void SetStartReplayGain(double factor) override { startReplayGain_ = factor; }
-  double TakeStartReplayGain() { return std::exchange(startReplayGain_, 1.0); }
+  double StartReplayGain() const { return startReplayGain_; }
 
   // Announces pending events of the media with this serial; safe from any thread.
   void Announce(std::uint64_t serial) const;

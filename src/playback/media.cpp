@@ -80,8 +80,7 @@ CMedia::CMedia(CDShow* backend, const QString& fileName, const QString& alias, s
       fileName_(fileName),
       alias_(alias),
       serial_(serial),
-      volume_setting_(backend->StartVolume()),
-      replayGain_(backend->TakeStartReplayGain()) {}
+      volume_setting_(backend->StartVolume()) {}
 
 CMedia::~CMedia() {
   Teardown();
@@ -297,8 +296,11 @@ bool CMedia::SetVolume(int volume) {
   return true;
 }
 
+double CMedia::StartReplayGainOf(const CDShow* backend) { return backend->StartReplayGain(); }
+
 bool CMedia::SetReplayGain(double factor) {
   replayGain_ = factor;
+  backend_->SetStartReplayGain(factor);
   // A stream that has not run yet prerolls again at the new gain when it starts (see Play).
   if (ready_ && volume_ != nullptr) ApplyGain(OutputGainFor(volume_setting_));
   return true;

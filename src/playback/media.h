@@ -114,6 +114,7 @@ class CMedia : public IMedia {
   static double GainFor(int volume);
   // That gain with the file's ReplayGain factor.
   double OutputGainFor(int volume) const { return GainFor(volume) * replayGain_; }
+  static double StartReplayGainOf(const CDShow* backend);
   // Prerolls again where the stream stands, so that what it holds was made at the gain now set.
   bool PrerollAtGain();
 
@@ -140,7 +141,8 @@ class CMedia : public IMedia {
   std::chrono::steady_clock::time_point preparedAt_;  // when the sink's stream was opened
   bool playing_ = false;
   int volume_setting_;
-  double replayGain_ = 1.0;
+  // Taken from the backend as the media is made, like the volume (backend_ comes first).
+  double replayGain_ = StartReplayGainOf(backend_);
   int balance_ = 0;
   double length_ = 0.0;
   double last_position_ = 0.0;

@@ -90,14 +90,12 @@ bool CPlayer::PlayerClose() {
 
 bool CPlayer::PlayerReopen() {
   if (openedFile_.isEmpty()) return false;
-  const double replayGain = playback::FileReplayGain(openedFile_, settings_);
   if (mediaIsMp3_) {
     if (!mp3_) return false;
     mp3_->Close();
     if (!mp3_->Open(openedFile_)) return false;
     mp3_->SetBalance(balance_);
     mp3_->SetVolume(Mp3Volume(settings_.Volume));
-    mp3_->SetReplayGain(replayGain);
     mp3_->SetPosition(settings_.PlayPosition);
     settings_.MediaLength = mp3_->TotalSamples();
     return true;
@@ -105,7 +103,6 @@ bool CPlayer::PlayerReopen() {
   ReleaseCurrentMedia();
   IMedia* media = nullptr;
   dshow_.SetStartVolume(settings_.Volume);
-  dshow_.SetStartReplayGain(replayGain);
   if (!dshow_.CreateMedia(openedFile_, kAlias, media) || !media) return false;
   currentMedia_ = media;
   media->SetBalance(balance_);

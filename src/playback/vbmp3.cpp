@@ -147,7 +147,6 @@ bool CVBMP3::Close() {
   if (!module_) return false;
   Stop();
   Fn<Fn2>(kSetVolume)(99, 99);
-  if (setGain_) setGain_(kUnityGain);
   Call(kClose);
   fileName_.clear();
   started_ = false;

@@ -205,7 +205,8 @@ TEST_F(ReplayGainAudioTest, EachModeIsHeardAtItsLevel) {
   EXPECT_EQ(settings_.Volume, 10000);
 }
 
-// A changed setting reaches the open file at once, on top of the volume, which stays as it is.
+// A changed setting reaches the open file at once, on top of the volume, which stays as it is,
+// and stays with the file when it is opened again.
 TEST_F(ReplayGainAudioTest, AChangedSettingReachesTheOpenFile) {
   settings_.Volume = 5000;
   ASSERT_TRUE(player_.PlayerOpen(files_->file("minus6.flac")));
@@ -227,6 +228,15 @@ TEST_F(ReplayGainAudioTest, AChangedSettingReachesTheOpenFile) {
         << step.mode << " " << step.preamp;
   }
   EXPECT_NEAR(media->OutputGain(), volumeGain, 1e-6);
+
+  // A reopen (the facade's recovery from a failed call) keeps the file's gain.
+  settings_.ReplayGainMode = 1;
+  settings_.ReplayGainPreamp = 0.0;
+  player_.PlayerApplyReplayGain();
+  ASSERT_TRUE(player_.PlayerReopen());
+  media = dynamic_cast<CMedia*>(player_.CurrentMedia());
+  ASSERT_NE(media, nullptr);
+  EXPECT_NEAR(20.0 * std::log10(media->OutputGain() / volumeGain), -6.0, 1e-6);
   EXPECT_EQ(settings_.Volume, 5000);
 }
 
