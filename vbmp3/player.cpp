@@ -319,6 +319,11 @@ void Player::SetVolume(int32_t left, int32_t right) {
   volumeRight_ = std::clamp(right, 0, 99);
 }
 
+void Player::SetGain(int32_t tenThousandths) {
+  Lock lock(mutex_);
+  gain_ = std::clamp(tenThousandths, 0, 100000) / 10000.0;
+}
+
 void Player::GetVolume(int32_t& left, int32_t& right) {
   Lock lock(mutex_);
   left = volumeLeft_;
@@ -366,9 +371,13 @@ void Player::WaitIdle(Lock& lock) {
 }
 
 bool Player::ApplyGain(int16_t* samples, size_t frames) {
-  const double left = volumeLeft_ / 99.0;
-  const double right = volumeRight_ / 99.0;
+  const double left = volumeLeft_ / 99.0 * gain_;
+  const double right = volumeRight_ / 99.0 * gain_;
   if (left == 1.0 && right == 1.0 && fade_ == 1.0 && fadeStep_ == 0.0) return false;
+  // A gain above one may raise a sample past full scale: it is held there, not wrapped round.
+  auto scaled = [](int16_t sample, double factor) {
+    return int16_t(std::clamp(sample * factor, -32768.0, 32767.0));
+  };
   bool silent = false;
   for (size_t i = 0; i < frames; ++i) {
     if (fadeStep_ != 0.0) {
@@ -376,8 +385,8 @@ bool Player::ApplyGain(int16_t* samples, size_t frames) {
       if (fade_ == 1.0) fadeStep_ = 0.0;
       if (fade_ == 0.0 && fadingOut_) silent = true;
     }
-    samples[2 * i] = int16_t(samples[2 * i] * left * fade_);
-    samples[2 * i + 1] = int16_t(samples[2 * i + 1] * right * fade_);
+    samples[2 * i] = scaled(samples[2 * i], left * fade_);
+    samples[2 * i + 1] = scaled(samples[2 * i + 1], right * fade_);
   }
   return silent;
 }

@@ -48,6 +48,8 @@ class Player {
 
   void SetVolume(int32_t left, int32_t right);
   void GetVolume(int32_t& left, int32_t& right);
+  // The gain after the volume, in ten-thousandths (10000 for none).
+  void SetGain(int32_t tenThousandths);
 
   void SetCallback(Vbmp3Callback callback);
   void EnableCallback(bool enabled);
@@ -105,6 +107,7 @@ class Player {
 
   int32_t volumeLeft_ = 99;
   int32_t volumeRight_ = 99;
+  double gain_ = 1.0;
   int32_t fadeInMs_ = 0;
   int32_t fadeOutMs_ = 0;
   double fade_ = 1.0;

@@ -164,6 +164,11 @@ int32_t vbmp3_setVolume(int32_t left, int32_t right) {
   return 1;
 }
 
+int32_t vbmp3_setGain(int32_t tenThousandths) {
+  ThePlayer().SetGain(tenThousandths);
+  return 1;
+}
+
 int32_t vbmp3_getVolume(int32_t* left, int32_t* right) {
   if (!left || !right) return 0;
   ThePlayer().GetVolume(*left, *right);

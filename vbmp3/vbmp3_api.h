@@ -124,6 +124,12 @@ VBMP3_API int32_t vbmp3_setVolume(int32_t left, int32_t right);
 // Reads the volume; 0 when a pointer is null.
 VBMP3_API int32_t vbmp3_getVolume(int32_t* left, int32_t* right);
 
+// A gain applied to the samples after the volume, as a factor in ten-thousandths: 10000 leaves
+// them as they are, 0 silences them, up to 100000 (ten times) raises them; samples raised past
+// full scale are limited to it. Values outside the range are taken as its nearest end. Like
+// the volume it outlives open and close. Always 1.
+VBMP3_API int32_t vbmp3_setGain(int32_t tenThousandths);
+
 // Fades: vbmp3_setFadeIn sets the time in milliseconds over which playback started from a stop
 // rises from silence (0, the default, for none); vbmp3_setFadeOut the time of vbmp3_fadeOut,
 // which lowers a playing file to silence and then stops it as vbmp3_stop does, without an end

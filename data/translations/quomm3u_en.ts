@@ -478,6 +478,34 @@ Switch the output to Default DirectSound Device?</translation>
         <translation>Shuffle the previous file list at start-up</translation>
     </message>
     <message>
+        <source>リプレイゲイン</source>
+        <translation>ReplayGain</translation>
+    </message>
+    <message>
+        <source>リプレイゲインを使わない</source>
+        <translation>Do not use ReplayGain</translation>
+    </message>
+    <message>
+        <source>トラックゲインを使う</source>
+        <translation>Use the track gain</translation>
+    </message>
+    <message>
+        <source>アルバムゲインを使う</source>
+        <translation>Use the album gain</translation>
+    </message>
+    <message>
+        <source>タグのあるファイルのプリアンプ：</source>
+        <translation>Pre-amp for tagged files:</translation>
+    </message>
+    <message>
+        <source>タグのないファイルのプリアンプ：</source>
+        <translation>Pre-amp for untagged files:</translation>
+    </message>
+    <message>
+        <source>ピーク値で音割れを防ぐ</source>
+        <translation>Prevent clipping by the peak</translation>
+    </message>
+    <message>
         <source>ファイル設定</source>
         <translation>Files</translation>
     </message>

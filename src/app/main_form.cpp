@@ -89,6 +89,12 @@ OptionControls OptionPageControls(const TMainFormUi& ui) {
   c.ExportOtherExtEdit = ui.ExportOtherExtEdit;
   c.OMExtDefaultButton = ui.OMExtDefaultButton;
   c.CopyFolderJpegCB = ui.CopyFolderJpegCB;
+  c.ReplayGainMode0RB = ui.ReplayGainMode0RB;
+  c.ReplayGainMode1RB = ui.ReplayGainMode1RB;
+  c.ReplayGainMode2RB = ui.ReplayGainMode2RB;
+  c.ReplayGainPreampNE = ui.ReplayGainPreampNE;
+  c.ReplayGainUntaggedPreampNE = ui.ReplayGainUntaggedPreampNE;
+  c.ReplayGainPreventClippingCB = ui.ReplayGainPreventClippingCB;
   return c;
 }
 
@@ -237,6 +243,9 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent) : QMainWindow(parent)
   OptionRedraws redraws;
   redraws.ShowFileList = [this] { lists_->ShowFileList(); };
   redraws.ShowGroupList = [this] { settingsHost_->ShowGroupList(); };
+  redraws.ReplayGainChanged = [this] {
+    if (CPlaybackFrame* playback = PlaybackFrame()) playback->Player().PlayerApplyReplayGain();
+  };
   optionPages_ = std::make_unique<COptionPages>(settings, OptionPageControls(ui), redraws);
 
   parts_.SettingsStore = std::move(parts.SettingsStore);

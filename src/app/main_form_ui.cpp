@@ -490,14 +490,63 @@ void TMainFormUi::SetupPlaybackOptionsPage() {
     random->addWidget(w);
   }
 
+  // ReplayGain: the mode, the pre-amplifications in dB (decimals allowed) and clipping
+  // prevention.
+  ReplayGainGB =
+      Named<QGroupBox>("ReplayGainGB", QCoreApplication::translate("TMainForm", "リプレイゲイン"));
+  ReplayGainMode0RB = Named<QRadioButton>(
+      "ReplayGainMode0RB", QCoreApplication::translate("TMainForm", "リプレイゲインを使わない"));
+  ReplayGainMode1RB = Named<QRadioButton>(
+      "ReplayGainMode1RB", QCoreApplication::translate("TMainForm", "トラックゲインを使う"));
+  ReplayGainMode2RB = Named<QRadioButton>(
+      "ReplayGainMode2RB", QCoreApplication::translate("TMainForm", "アルバムゲインを使う"));
+  ReplayGainMode0RB->setChecked(true);
+  auto decibels = [this](const char* name) {
+    TNumberEdit* edit = NumberEdit(name, "0", "-15", "15", Scale);
+    edit->SetFloatEnabled(true);
+    return edit;
+  };
+  ReplayGainPreampLabel =
+      Named<QLabel>("ReplayGainPreampLabel",
+                    QCoreApplication::translate("TMainForm", "タグのあるファイルのプリアンプ："));
+  ReplayGainPreampNE = decibels("ReplayGainPreampNE");
+  ReplayGainPreampSubLabel = Named<QLabel>("ReplayGainPreampSubLabel", QStringLiteral("dB"));
+  ReplayGainUntaggedPreampLabel =
+      Named<QLabel>("ReplayGainUntaggedPreampLabel",
+                    QCoreApplication::translate("TMainForm", "タグのないファイルのプリアンプ："));
+  ReplayGainUntaggedPreampNE = decibels("ReplayGainUntaggedPreampNE");
+  ReplayGainUntaggedPreampSubLabel =
+      Named<QLabel>("ReplayGainUntaggedPreampSubLabel", QStringLiteral("dB"));
+  ReplayGainPreventClippingCB =
+      Named<QCheckBox>("ReplayGainPreventClippingCB",
+                       QCoreApplication::translate("TMainForm", "ピーク値で音割れを防ぐ"));
+  ReplayGainPreventClippingCB->setChecked(true);
+  auto* gain = new QGridLayout(ReplayGainGB);
+  gain->addWidget(ReplayGainMode0RB, 0, 0, 1, 3);
+  gain->addWidget(ReplayGainMode1RB, 1, 0, 1, 3);
+  gain->addWidget(ReplayGainMode2RB, 2, 0, 1, 3);
+  gain->addWidget(ReplayGainPreampLabel, 3, 0);
+  gain->addWidget(ReplayGainPreampNE, 3, 1);
+  gain->addWidget(ReplayGainPreampSubLabel, 3, 2);
+  gain->addWidget(ReplayGainUntaggedPreampLabel, 4, 0);
+  gain->addWidget(ReplayGainUntaggedPreampNE, 4, 1);
+  gain->addWidget(ReplayGainUntaggedPreampSubLabel, 4, 2);
+  gain->addWidget(ReplayGainPreventClippingCB, 5, 0, 1, 3);
+  gain->setColumnStretch(3, 1);
+
   auto* column = new QVBoxLayout;
   column->addWidget(RepeatGB);
   column->addSpacing(8);
   column->addWidget(RandomGB);
   column->addStretch(1);
+  auto* second = new QVBoxLayout;
+  second->addWidget(ReplayGainGB);
+  second->addStretch(1);
   auto* page = new QHBoxLayout(Option1TS);
   page->setContentsMargins(12, 10, 12, 10);
   page->addLayout(column);
+  page->addSpacing(12);
+  page->addLayout(second);
   page->addStretch(1);
 }
 

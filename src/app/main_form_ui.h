@@ -138,6 +138,17 @@ struct TMainFormUi {
   QCheckBox* WhenOpenSortFileRandomCB = nullptr;
   QCheckBox* WhenOpenSelectFileRandomCB = nullptr;
   QCheckBox* RandomPreviousFileCB = nullptr;
+  QGroupBox* ReplayGainGB = nullptr;
+  QRadioButton* ReplayGainMode0RB = nullptr;
+  QRadioButton* ReplayGainMode1RB = nullptr;
+  QRadioButton* ReplayGainMode2RB = nullptr;
+  QLabel* ReplayGainPreampLabel = nullptr;
+  TNumberEdit* ReplayGainPreampNE = nullptr;
+  QLabel* ReplayGainPreampSubLabel = nullptr;
+  QLabel* ReplayGainUntaggedPreampLabel = nullptr;
+  TNumberEdit* ReplayGainUntaggedPreampNE = nullptr;
+  QLabel* ReplayGainUntaggedPreampSubLabel = nullptr;
+  QCheckBox* ReplayGainPreventClippingCB = nullptr;
 
   // Other options page "その他オプション" and its inner pages.
   QWidget* Option2TS = nullptr;

@@ -21,6 +21,9 @@ class IMp3Backend {
   virtual bool SetBalance(int balance) = 0;
   // 0 to 7000 as the facade passes it; the component gets 0 to 99 per channel.
   virtual bool SetVolume(int volume) = 0;
+  // The ReplayGain factor of the file, applied after the volume (1 leaves it as it is). Set
+  // after each open; a reopen of the same file keeps it. False when it cannot be applied.
+  virtual bool SetReplayGain(double factor) { return factor == 1.0; }
   virtual bool SetPosition(double samples) = 0;
   virtual bool GetPosition(double& samples) = 0;
   // The file open in the component; empty when none.
@@ -48,6 +51,8 @@ class IMedia {
   virtual QString FileName() const = 0;
   // Moves the running media to the backend's current device, keeping position and volume.
   virtual bool SwitchRenderer() = 0;
+  // The ReplayGain factor of the file, applied after the volume (1 leaves it as it is).
+  virtual bool SetReplayGain(double factor) { return factor == 1.0; }
   // Whether the media plays on the default output because its chosen device has gone.
   virtual bool OnDefaultOutput() const { return false; }
   // Takes the next pending event of the media, without waiting. False when there is none.
@@ -75,6 +80,9 @@ class IDShowBackend {
   // The volume (0 to 10000 scale) that new media start at, so that a file is heard at it from
   // its first sample.
   virtual void SetStartVolume(int volume) { static_cast<void>(volume); }
+  // The ReplayGain factor that the next media made starts with, so that its first sample is
+  // heard at it.
+  virtual void SetStartReplayGain(double factor) { static_cast<void>(factor); }
   virtual bool SetDevice(const QString& name) = 0;
   virtual QString DeviceName() const = 0;
 };

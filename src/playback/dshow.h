@@ -46,6 +46,11 @@ class CDShow : public IDShowBackend {
   // media, since the program plays every track at its one volume. Full volume before any.
   void SetStartVolume(int volume) override { startVolume_ = volume; }
   int StartVolume() const { return startVolume_; }
+  // The ReplayGain factor (of the file opened last) that a new media starts at: the one last
+  // given here or asked of any media, so that a file made again (a reopen, a new device) keeps
+  // it. 1 before any.
+  void SetStartReplayGain(double factor) override { startReplayGain_ = factor; }
+  double StartReplayGain() const { return startReplayGain_; }
 
   // Announces pending events of the media with this serial; safe from any thread.
   void Announce(std::uint64_t serial) const;
@@ -60,4 +65,5 @@ class CDShow : public IDShowBackend {
   std::vector<std::unique_ptr<CMedia>> media_;
   std::uint64_t nextSerial_ = 1;
   int startVolume_ = 10000;
+  double startReplayGain_ = 1.0;
 };

@@ -154,7 +154,7 @@ bool CMedia::BuildGraph() {
   gst_object_unref(bus);
   // The first buffer passes the volume element during the preroll, long before the stream runs:
   // it must already be at the media's volume, or the start is heard at full level.
-  ApplyGain(GainFor(volume_setting_));
+  ApplyGain(OutputGainFor(volume_setting_));
   prerollGain_ = OutputGain();
 
   if (SetPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
@@ -292,7 +292,17 @@ bool CMedia::SetVolume(int volume) {
   volume_setting_ = volume;
   backend_->SetStartVolume(volume);
   if (!ready_ || volume_ == nullptr) return false;
-  ApplyGain(GainFor(volume));
+  ApplyGain(OutputGainFor(volume));
+  return true;
+}
+
+double CMedia::StartReplayGainOf(const CDShow* backend) { return backend->StartReplayGain(); }
+
+bool CMedia::SetReplayGain(double factor) {
+  replayGain_ = factor;
+  backend_->SetStartReplayGain(factor);
+  // A stream that has not run yet prerolls again at the new gain when it starts (see Play).
+  if (ready_ && volume_ != nullptr) ApplyGain(OutputGainFor(volume_setting_));
   return true;
 }
 

@@ -53,6 +53,8 @@ class CMedia : public IMedia {
   bool Stop() override;
   bool Pause() override;
   bool SetVolume(int volume) override;
+  // Multiplies the volume element's gain, after the volume curve.
+  bool SetReplayGain(double factor) override;
   bool SetBalance(int balance) override;
   bool SetPosition(double seconds) override;
   bool GetPosition(double& seconds) override;
@@ -110,6 +112,9 @@ class CMedia : public IMedia {
   void ApplyGain(double gain);
   // The gain for the volume asked for, on the 0 to 10000 scale.
   static double GainFor(int volume);
+  // That gain with the file's ReplayGain factor.
+  double OutputGainFor(int volume) const { return GainFor(volume) * replayGain_; }
+  static double StartReplayGainOf(const CDShow* backend);
   // Prerolls again where the stream stands, so that what it holds was made at the gain now set.
   bool PrerollAtGain();
 
@@ -136,6 +141,8 @@ class CMedia : public IMedia {
   std::chrono::steady_clock::time_point preparedAt_;  // when the sink's stream was opened
   bool playing_ = false;
   int volume_setting_;
+  // Taken from the backend as the media is made, like the volume (backend_ comes first).
+  double replayGain_ = StartReplayGainOf(backend_);
   int balance_ = 0;
   double length_ = 0.0;
   double last_position_ = 0.0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "playback/replay_gain.h"
+
 namespace {
 
 const QString kAlias = QStringLiteral("Play");
@@ -118,10 +120,12 @@ void CPlayer::ClearSegment() {
 }
 
 bool CPlayer::OpenInBackend(const QString& path) {
+  const double replayGain = playback::FileReplayGain(path, settings_);
   if (mp3_ && mp3_->Open(path)) {
     openedFile_ = path;
     mp3_->SetBalance(balance_);
     mp3_->SetVolume(Mp3Volume(settings_.Volume));
+    mp3_->SetReplayGain(replayGain);
     settings_.MediaLength = mp3_->TotalSamples();
     mediaIsMp3_ = true;
     return true;
@@ -129,6 +133,7 @@ bool CPlayer::OpenInBackend(const QString& path) {
 
   IMedia* media = nullptr;
   dshow_.SetStartVolume(settings_.Volume);
+  dshow_.SetStartReplayGain(replayGain);
   if (!dshow_.CreateMedia(path, kAlias, media) || !media) return false;
   openedFile_ = path;
   currentMedia_ = media;
@@ -273,6 +278,16 @@ void CPlayer::PlayerSetVolume(std::int32_t volume) {
   Dispatch([volume](IMp3Backend& b) { return b.SetVolume(Mp3Volume(volume)); },
            [volume](IMedia& m) { return m.SetVolume(volume); }, true);
   Notify(Change::Volume);
+}
+
+void CPlayer::PlayerApplyReplayGain() {
+  if (!HoldsFile() || openedFile_.isEmpty()) return;
+  const double replayGain = playback::FileReplayGain(openedFile_, settings_);
+  if (mediaIsMp3_) {
+    if (mp3_) mp3_->SetReplayGain(replayGain);
+  } else {
+    currentMedia_->SetReplayGain(replayGain);
+  }
 }
 
 QString CPlayer::PlayerMediaName() const {

@@ -74,6 +74,10 @@ class CPlayer {
   void PlayerSetVolume(std::int32_t volume);
   // The path the active backend has open; empty when none.
   QString PlayerMediaName() const;
+  // Sets the open file's ReplayGain factor again from the settings, after they changed. Each
+  // open sets it by itself (the volume bar and Volume stay as they are: the factor is applied
+  // after the volume).
+  void PlayerApplyReplayGain();
 
   // Whether the open file stands at `position` (in its backend's unit, to within 50 ms) in a
   // way that its start plays on from there: a GStreamer media always, the MP3 component once

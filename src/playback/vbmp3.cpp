@@ -82,6 +82,8 @@ bool CVBMP3::Load(const QString& libraryPath) {
   }
   module_ = module;
   entries_ = entries;
+  // Optional: a component without it plays every file at the volume alone.
+  setGain_ = reinterpret_cast<Fn1>(dlsym(module, "vbmp3_setGain"));
   return true;
 }
 
@@ -196,6 +198,14 @@ bool CVBMP3::SetVolume(int volume) {
   int32_t right = 0;
   using GetVolumeFn = int32_t (*)(int32_t*, int32_t*);
   return Fn<GetVolumeFn>(kGetVolume)(&left, &right) != 0;
+}
+
+bool CVBMP3::SetReplayGain(double factor) {
+  if (!module_) return false;
+  const double scaled = std::isfinite(factor) ? std::clamp(factor, 0.0, 10.0) * kUnityGain : 0.0;
+  const auto gain = static_cast<int32_t>(std::lround(scaled));
+  if (!setGain_) return gain == kUnityGain;
+  return setGain_(gain) != 0;
 }
 
 bool CVBMP3::SetPosition(double samples) {

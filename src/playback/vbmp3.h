@@ -84,6 +84,9 @@ class CVBMP3 : public IMp3Backend {
   bool Pause() override;
   bool SetBalance(int balance) override;
   bool SetVolume(int volume) override;
+  // Through the component's vbmp3_setGain, in ten-thousandths; without that entry point only a
+  // factor of 1 can be had.
+  bool SetReplayGain(double factor) override;
   bool SetPosition(double samples) override;
   bool GetPosition(double& samples) override;
   QString FileName() const override { return fileName_; }
@@ -104,7 +107,10 @@ class CVBMP3 : public IMp3Backend {
   int32_t Call(Entry e) const { return Fn<Fn0>(e)(); }
   static int32_t Trampoline(int32_t code, int32_t param);
 
+  static constexpr int32_t kUnityGain = 10000;
+
   void* module_ = nullptr;
+  Fn1 setGain_ = nullptr;
   std::array<void*, kEntryCount> entries_{};
   std::array<unsigned char, 272> info_{};
   Callback callback_;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 
 #include "controls/number_edit.h"
 #include "settings/settings.h"
@@ -29,6 +30,12 @@ void SelectItem(QComboBox* box, const QString& text) {
 }
 
 int ToInt(std::int64_t value) { return static_cast<int>(value); }
+
+// A pre-amplification in dB from its edit, to the hundredth (the edit holds single precision).
+double Decibels(TNumberEdit* edit) { return std::round(edit->GetFloatValue() * 100.0) / 100.0; }
+
+// The shortest text of a pre-amplification: 0, -3, 2.5.
+QString DecibelText(double db) { return QString::number(db, 'g', 6); }
 
 }  // namespace
 
@@ -63,6 +70,16 @@ void COptionPages::Connect() {
   onToggle(c_.EnablePreviousTimerCB, &COptionPages::EnablePreviousTimerCBClick);
   onToggle(c_.ShowFLAllCB, &COptionPages::ShowFLAllCBClick);
   onToggle(c_.CopyFolderJpegCB, &COptionPages::CopyFolderJpegCBClick);
+  onToggle(c_.ReplayGainPreventClippingCB, &COptionPages::ReplayGainPreventClippingCBClick);
+  for (int mode = 0; mode < 3; ++mode) {
+    connect(ReplayGainButton(mode), &QRadioButton::toggled, this, [this, mode](bool checked) {
+      if (checked) ReplayGainModeRBClick(mode);
+    });
+  }
+  connect(c_.ReplayGainPreampNE, &TNumberEdit::Changed, this,
+          &COptionPages::ReplayGainPreampNEChange);
+  connect(c_.ReplayGainUntaggedPreampNE, &TNumberEdit::Changed, this,
+          &COptionPages::ReplayGainUntaggedPreampNEChange);
 
   for (int mode = 0; mode < 4; ++mode) {
     // A radio button reports its checking; the one that loses the check has nothing to store.
@@ -101,6 +118,19 @@ QRadioButton* COptionPages::RepeatButton(int mode) const {
       return c_.RepeatMode2RB;
     case 3:
       return c_.RepeatMode3RB;
+    default:
+      return nullptr;
+  }
+}
+
+QRadioButton* COptionPages::ReplayGainButton(int mode) const {
+  switch (mode) {
+    case 0:
+      return c_.ReplayGainMode0RB;
+    case 1:
+      return c_.ReplayGainMode1RB;
+    case 2:
+      return c_.ReplayGainMode2RB;
     default:
       return nullptr;
   }
@@ -147,6 +177,12 @@ void COptionPages::ShowOptionSettings() {
   c_.WhenOpenSelectFileRandomCB->setChecked(s.WhenOpenSelectFileRandom);
   c_.RandomMusicCB->setChecked(s.RandomMusic);
   c_.RandomPreviousFileCB->setChecked(s.RandomPreviousFile);
+
+  // The mode is read within its range, so one of the buttons always matches.
+  if (QRadioButton* button = ReplayGainButton(s.ReplayGainMode)) button->setChecked(true);
+  c_.ReplayGainPreampNE->setText(DecibelText(s.ReplayGainPreamp));
+  c_.ReplayGainUntaggedPreampNE->setText(DecibelText(s.ReplayGainUntaggedPreamp));
+  c_.ReplayGainPreventClippingCB->setChecked(s.ReplayGainPreventClipping);
 
   c_.ExportFolderNE->setText(QString::number(s.ExportFolderLevel));
   SelectItem(c_.ExportCharacterSetCB, s.ExportCharacterSet);
@@ -272,4 +308,29 @@ void COptionPages::OMExtDefaultButtonClick() {
 void COptionPages::CopyFolderJpegCBClick() {
   if (updating_) return;
   settings_.CopyFolderJpeg = c_.CopyFolderJpegCB->isChecked();
+}
+
+void COptionPages::ReplayGainChanged() {
+  if (updating_) return;
+  if (redraws_.ReplayGainChanged) redraws_.ReplayGainChanged();
+}
+
+void COptionPages::ReplayGainModeRBClick(int mode) {
+  settings_.ReplayGainMode = mode;
+  ReplayGainChanged();
+}
+
+void COptionPages::ReplayGainPreampNEChange() {
+  settings_.ReplayGainPreamp = Decibels(c_.ReplayGainPreampNE);
+  ReplayGainChanged();
+}
+
+void COptionPages::ReplayGainUntaggedPreampNEChange() {
+  settings_.ReplayGainUntaggedPreamp = Decibels(c_.ReplayGainUntaggedPreampNE);
+  ReplayGainChanged();
+}
+
+void COptionPages::ReplayGainPreventClippingCBClick() {
+  settings_.ReplayGainPreventClipping = c_.ReplayGainPreventClippingCB->isChecked();
+  ReplayGainChanged();
 }

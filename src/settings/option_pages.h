@@ -39,6 +39,14 @@ struct OptionControls {
   QCheckBox* WhenOpenSortFileRandomCB = nullptr;
   QCheckBox* WhenOpenSelectFileRandomCB = nullptr;
   QCheckBox* RandomPreviousFileCB = nullptr;
+  // Playback options, ReplayGain: off, by the track, by the album; the pre-amplifications in
+  // dB for files with and without a stored gain (decimal edits); clipping prevention.
+  QRadioButton* ReplayGainMode0RB = nullptr;
+  QRadioButton* ReplayGainMode1RB = nullptr;
+  QRadioButton* ReplayGainMode2RB = nullptr;
+  TNumberEdit* ReplayGainPreampNE = nullptr;
+  TNumberEdit* ReplayGainUntaggedPreampNE = nullptr;
+  QCheckBox* ReplayGainPreventClippingCB = nullptr;
   // Files.
   TNumberEdit* SearchFileDepthNE = nullptr;
   QCheckBox* SearchFileDepthAllCB = nullptr;
@@ -62,10 +70,12 @@ struct OptionControls {
   QCheckBox* CopyFolderJpegCB = nullptr;
 };
 
-// The lists drawn by display level, redrawn when it changes.
+// The lists drawn by display level, redrawn when it changes, and the player, told when a
+// ReplayGain setting changed so that the open file is heard with it at once.
 struct OptionRedraws {
   std::function<void()> ShowFileList;
   std::function<void()> ShowGroupList;
+  std::function<void()> ReplayGainChanged;
 };
 
 class COptionPages : public QObject {
@@ -111,11 +121,18 @@ class COptionPages : public QObject {
   void ExportOtherExtEditChange();
   void OMExtDefaultButtonClick();
   void CopyFolderJpegCBClick();
+  void ReplayGainModeRBClick(int mode);
+  void ReplayGainPreampNEChange();
+  void ReplayGainUntaggedPreampNEChange();
+  void ReplayGainPreventClippingCBClick();
 
  private:
   void Connect();
   void DisplayLevelChanged();
   QRadioButton* RepeatButton(int mode) const;
+  QRadioButton* ReplayGainButton(int mode) const;
+  // Tells the player of a changed ReplayGain setting (not while the settings are shown).
+  void ReplayGainChanged();
 
   Settings& settings_;
   OptionControls c_;

@@ -37,6 +37,12 @@ struct Settings {
   QString ExportOtherExt = QStringLiteral("*.jpg;*.jpeg;");
   QString ExportFolder;
   bool CopyFolderJpeg = false;
+  // ReplayGain: 0 off, 1 by the track's gain, 2 by the album's; the pre-amplifications in dB
+  // for files with a stored gain and for files without one; clipping prevention by the peak.
+  std::int32_t ReplayGainMode = 0;
+  double ReplayGainPreamp = 0.0;
+  double ReplayGainUntaggedPreamp = 0.0;
+  bool ReplayGainPreventClipping = true;
   double PlayPosition = 0.0;
   double MediaLength = 0.0;
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <variant>
@@ -119,6 +120,42 @@ void ReadOptionKeys(const CKeyValueLines& lines, Settings& s) {
   }
 }
 
+// The ReplayGain settings. Written only when one of them differs from its initial value, so
+// that the file of a user who never touched them is as it always was; a file without them
+// plays without ReplayGain.
+constexpr double kPreampLimitDb = 15.0;
+
+void WriteReplayGainKeys(QStringList& lines, const Settings& s) {
+  const Settings initial;
+  if (s.ReplayGainMode == initial.ReplayGainMode &&
+      s.ReplayGainPreamp == initial.ReplayGainPreamp &&
+      s.ReplayGainUntaggedPreamp == initial.ReplayGainUntaggedPreamp &&
+      s.ReplayGainPreventClipping == initial.ReplayGainPreventClipping)
+    return;
+  lines.append(Line(QStringLiteral("ReplayGainMode"), s.ReplayGainMode));
+  lines.append(Line(QStringLiteral("ReplayGainPreamp"), FormatReal(s.ReplayGainPreamp)));
+  lines.append(
+      Line(QStringLiteral("ReplayGainUntaggedPreamp"), FormatReal(s.ReplayGainUntaggedPreamp)));
+  lines.append(
+      Line(QStringLiteral("ReplayGainPreventClipping"), BoolText(s.ReplayGainPreventClipping)));
+}
+
+void ReadReplayGainKeys(const CKeyValueLines& lines, Settings& s) {
+  const Settings initial;
+  s.ReplayGainMode =
+      lines.GetKeyInt(QStringLiteral("ReplayGainMode"), initial.ReplayGainMode, 0, 2);
+  // A value that is not a number reads as 0 dB, never as something the volume cannot take.
+  auto preamp = [&](const QString& key, double def) {
+    const double db = lines.GetKeyReal(key, def, -kPreampLimitDb, kPreampLimitDb);
+    return std::isfinite(db) ? db : 0.0;
+  };
+  s.ReplayGainPreamp = preamp(QStringLiteral("ReplayGainPreamp"), initial.ReplayGainPreamp);
+  s.ReplayGainUntaggedPreamp =
+      preamp(QStringLiteral("ReplayGainUntaggedPreamp"), initial.ReplayGainUntaggedPreamp);
+  s.ReplayGainPreventClipping = lines.GetKeyBool(QStringLiteral("ReplayGainPreventClipping"),
+                                                 initial.ReplayGainPreventClipping);
+}
+
 int IndexOfPath(const QStringList& list, const QString& path) {
   if (path.isEmpty()) return -1;
   for (int i = 0; i < list.size(); ++i)
@@ -204,6 +241,7 @@ void CSettingsFile::SaveSettings(const QString& name) {
   if (InRange(h.MusicIndex(), musicList))
     lines.append(Line(QStringLiteral("ActiveMusicName"), musicList[h.MusicIndex()]));
   WriteOptionKeys(lines, s);
+  WriteReplayGainKeys(lines, s);
 
   for (int i = 0; i < history.size(); ++i)
     lines.append(Line(QStringLiteral("Search") + QString::number(i), history[i]));
@@ -298,6 +336,7 @@ void CSettingsFile::LoadSettings(const QString& name) {
   QString activeMusic = stringValue(QStringLiteral("ActiveMusicName"));
 
   ReadOptionKeys(lines, s);
+  ReadReplayGainKeys(lines, s);
 
   for (int i = 0; i < kSearchHistoryRead; ++i) {
     const QString entry = stringValue(QStringLiteral("Search") + QString::number(i));

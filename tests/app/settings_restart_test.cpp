@@ -155,6 +155,10 @@ TEST_F(SettingsRestartTest, WhatTheControlsSetComesBackAfterARestart) {
     QTest::keyClick(ui.m3uCharacterSetCB, Qt::Key_Down);
     Retype(ui.ExportOtherExtEdit, "*.png;");
     ui.CopyFolderJpegCB->click();
+    ui.ReplayGainMode2RB->click();
+    Retype(ui.ReplayGainPreampNE, "-1.5");
+    Retype(ui.ReplayGainUntaggedPreampNE, "4");
+    ui.ReplayGainPreventClippingCB->click();
     ui.EnableAddGroupCB->click();
     ui.NoAddFolderToGroupCB->click();
     ui.TimerSB->click();
@@ -205,6 +209,14 @@ TEST_F(SettingsRestartTest, WhatTheControlsSetComesBackAfterARestart) {
   EXPECT_EQ(s.ExportOtherExt, "*.png;");
   EXPECT_TRUE(s.CopyFolderJpeg);
   EXPECT_TRUE(ui.CopyFolderJpegCB->isChecked());
+  EXPECT_EQ(s.ReplayGainMode, 2);
+  EXPECT_TRUE(ui.ReplayGainMode2RB->isChecked());
+  EXPECT_EQ(s.ReplayGainPreamp, -1.5);
+  EXPECT_EQ(ui.ReplayGainPreampNE->text(), "-1.5");
+  EXPECT_EQ(s.ReplayGainUntaggedPreamp, 4.0);
+  EXPECT_EQ(ui.ReplayGainUntaggedPreampNE->text(), "4");
+  EXPECT_FALSE(s.ReplayGainPreventClipping);
+  EXPECT_FALSE(ui.ReplayGainPreventClippingCB->isChecked());
   EXPECT_FALSE(s.EnableAddGroup);
   EXPECT_FALSE(ui.EnableAddGroupCB->isChecked());
   EXPECT_TRUE(s.NoAddFolderToGroup);

@@ -120,6 +120,8 @@ MonitorRecording::~MonitorRecording() {
 
 bool MonitorRecording::Listening() { return QFile(file_).size() > 0; }
 
+qsizetype MonitorRecording::SamplesSoFar() const { return QFile(file_).size() / 2; }
+
 void MonitorRecording::Stop() {
   if (!parec_) return;
   parec_->terminate();

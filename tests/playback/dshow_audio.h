@@ -55,12 +55,16 @@ class MonitorRecording {
   bool Started() const { return parec_ != nullptr; }
   // Whether samples have arrived yet.
   bool Listening();
+  // How many samples have arrived so far: where what is heard from now on begins in Samples().
+  qsizetype SamplesSoFar() const;
   // Ends the recording and takes what was recorded.
   void Stop();
   // Milliseconds (in steps of 1 ms) whose loudest sample is at least `level`.
   double SoundMs(int level) const;
   // The loudest sample of the recording.
   int Peak() const;
+  // The recorded samples (16-bit, mono, kRate per second), once stopped.
+  const QByteArray& Samples() const { return samples_; }
 
  private:
   std::unique_ptr<QProcess> parec_;

@@ -68,19 +68,29 @@ struct Pages {
     c.ExportOtherExtEdit = new QLineEdit(&window);
     c.OMExtDefaultButton = new QPushButton(&window);
     c.CopyFolderJpegCB = box();
+    c.ReplayGainMode0RB = new QRadioButton(&replayGain);
+    c.ReplayGainMode1RB = new QRadioButton(&replayGain);
+    c.ReplayGainMode2RB = new QRadioButton(&replayGain);
+    c.ReplayGainPreampNE = NumberEdit(&window, "0", "-15", "15");
+    c.ReplayGainPreampNE->SetFloatEnabled(true);
+    c.ReplayGainUntaggedPreampNE = NumberEdit(&window, "0", "-15", "15");
+    c.ReplayGainUntaggedPreampNE->SetFloatEnabled(true);
+    c.ReplayGainPreventClippingCB = box();
     controls = c;
     return c;
   }
   OptionRedraws Redraws() {
-    return {[this] { ++fileRedraws; }, [this] { ++groupRedraws; }};
+    return {[this] { ++fileRedraws; }, [this] { ++groupRedraws; }, [this] { ++replayGainChanges; }};
   }
 
   QWidget window;
   QWidget repeat{&window};
+  QWidget replayGain{&window};
   Settings settings;
   OptionControls controls;
   int fileRedraws = 0;
   int groupRedraws = 0;
+  int replayGainChanges = 0;
   COptionPages pages;
 };
 
@@ -127,6 +137,7 @@ const BoxCase kBoxes[] = {
     BOX(EnablePreviousTimer),
     BoxCase{"ShowFileListAll", &OptionControls::ShowFLAllCB, &Settings::ShowFileListAll},
     BOX(CopyFolderJpeg),
+    BOX(ReplayGainPreventClipping),
 };
 #undef BOX
 
@@ -141,6 +152,54 @@ TEST(OptionPages, RepeatButtonsStoreTheirMode) {
     buttons[mode]->click();
     EXPECT_EQ(p.settings.RepeatMode, mode);
   }
+}
+
+TEST(OptionPages, ReplayGainControlsStoreTheirSettingsAndTellThePlayer) {
+  Pages p;
+  QRadioButton* modes[] = {p.controls.ReplayGainMode0RB, p.controls.ReplayGainMode1RB,
+                           p.controls.ReplayGainMode2RB};
+  int changes = 0;
+  for (int mode : {2, 1, 0}) {
+    modes[mode]->click();
+    EXPECT_EQ(p.settings.ReplayGainMode, mode);
+    EXPECT_EQ(p.replayGainChanges, ++changes);
+  }
+  // Decimal pre-amplifications in dB, within ±15.
+  struct Typed {
+    TNumberEdit* edit;
+    const char* text;
+    double Settings::*field;
+    double expected;
+  };
+  const Typed typed[] = {
+      {p.controls.ReplayGainPreampNE, "-2.5", &Settings::ReplayGainPreamp, -2.5},
+      {p.controls.ReplayGainPreampNE, "6", &Settings::ReplayGainPreamp, 6.0},
+      {p.controls.ReplayGainUntaggedPreampNE, "-1.3", &Settings::ReplayGainUntaggedPreamp, -1.3},
+      {p.controls.ReplayGainUntaggedPreampNE, "40", &Settings::ReplayGainUntaggedPreamp, 15.0},
+  };
+  for (const Typed& t : typed) {
+    Retype(t.edit, t.text);
+    EXPECT_DOUBLE_EQ(p.settings.*t.field, t.expected) << t.text;
+  }
+  EXPECT_GT(p.replayGainChanges, changes);
+  p.controls.ReplayGainPreventClippingCB->click();
+  EXPECT_TRUE(p.settings.ReplayGainPreventClipping);
+
+  // Shown from the settings: the controls follow them, and the player is not told again.
+  p.settings.ReplayGainMode = 2;
+  p.settings.ReplayGainPreamp = 3.5;
+  p.settings.ReplayGainUntaggedPreamp = -4;
+  p.settings.ReplayGainPreventClipping = false;
+  changes = p.replayGainChanges;
+  p.pages.ShowOptionSettings();
+  EXPECT_EQ(p.replayGainChanges, changes);
+  EXPECT_TRUE(p.controls.ReplayGainMode2RB->isChecked());
+  EXPECT_EQ(p.controls.ReplayGainPreampNE->text(), "3.5");
+  EXPECT_EQ(p.controls.ReplayGainUntaggedPreampNE->text(), "-4");
+  EXPECT_FALSE(p.controls.ReplayGainPreventClippingCB->isChecked());
+  EXPECT_EQ(p.settings.ReplayGainMode, 2);
+  EXPECT_DOUBLE_EQ(p.settings.ReplayGainPreamp, 3.5);
+  EXPECT_DOUBLE_EQ(p.settings.ReplayGainUntaggedPreamp, -4.0);
 }
 
 // ---- Edits ----

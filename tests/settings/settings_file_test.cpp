@@ -308,6 +308,11 @@ auto Volume = [](const Settings& s) { return Int(s.Volume); };
 auto RepeatMode = [](const Settings& s) { return Int(s.RepeatMode); };
 auto ExportLevel = [](const Settings& s) { return Int(s.ExportFolderLevel); };
 auto EnableAddGroup = [](const Settings& s) { return Bool(s.EnableAddGroup); };
+auto ReplayGain = [](const Settings& s) {
+  return Int(s.ReplayGainMode) + "|" + QString::number(s.ReplayGainPreamp).toStdString() + "|" +
+         QString::number(s.ReplayGainUntaggedPreamp).toStdString() + "|" +
+         Bool(s.ReplayGainPreventClipping);
+};
 
 const ReadCase kReadCases[] = {
     {"RepeatModeMissingIsNoRepeat", {"Volume=1"}, RepeatMode, "0"},
@@ -346,6 +351,16 @@ const ReadCase kReadCases[] = {
      {"Volume=1"},
      [](const Settings& s) { return Text(s.OutputDeviceName); },
      "Default DirectSound Device"},
+    {"ReplayGainMissingIsOff", {"Volume=1"}, ReplayGain, "0|0|0|true"},
+    {"ReplayGainWithinItsRanges",
+     {"ReplayGainMode=5", "ReplayGainPreamp=40", "ReplayGainUntaggedPreamp=-2.5",
+      "ReplayGainPreventClipping=False"},
+     ReplayGain,
+     "2|15|-2.5|false"},
+    {"ReplayGainBelowItsRanges",
+     {"ReplayGainMode=-1", "ReplayGainPreamp=-99", "ReplayGainUntaggedPreamp=loud"},
+     ReplayGain,
+     "0|-15|0|true"},
     {"StringsAreTakenAsTheyStand",
      {"ExportFolder=/media/usb stick", "ExportCharacterSet=EUC-JP"},
      [](const Settings& s) { return Text(s.ExportFolder + u'|' + s.ExportCharacterSet); },
@@ -386,6 +401,10 @@ TEST_F(SettingsFileTest, EverySettingComesBackAndSavesToTheSameBytes) {
   s.ExportOtherExt = "*.png;";
   s.ExportFolder = "/media/ジャケット";
   s.CopyFolderJpeg = true;
+  s.ReplayGainMode = 2;
+  s.ReplayGainPreamp = -3.5;
+  s.ReplayGainUntaggedPreamp = 1.25;
+  s.ReplayGainPreventClipping = false;
   s.MediaLength = 200.5;
   host.position = 183.046;
   host.history = {"first", "二番目"};
@@ -416,6 +435,10 @@ TEST_F(SettingsFileTest, EverySettingComesBackAndSavesToTheSameBytes) {
   EXPECT_EQ(r.Volume, -1200);
   EXPECT_EQ(r.ExportFolder, "/media/ジャケット");
   EXPECT_EQ(r.ExportOtherExt, "*.png;");
+  EXPECT_EQ(r.ReplayGainMode, 2);
+  EXPECT_EQ(r.ReplayGainPreamp, -3.5);
+  EXPECT_EQ(r.ReplayGainUntaggedPreamp, 1.25);
+  EXPECT_FALSE(r.ReplayGainPreventClipping);
   EXPECT_EQ(r.DisplayLevel, -1);
   EXPECT_EQ(r.PlayPosition, 183.046);
   EXPECT_EQ(back.history, host.history);
