@@ -202,7 +202,11 @@ void CPlaybackFrame::PreviousTrackSBClick() { transport_->PreviousTrackSBClick()
 void CPlaybackFrame::NextTrackSBClick() { transport_->NextTrackSBClick(); }
 void CPlaybackFrame::PreviousAlbumTMClick() { transport_->PreviousAlbumTMClick(); }
 void CPlaybackFrame::NextAlbumTMClick() { transport_->NextAlbumTMClick(); }
-void CPlaybackFrame::Resized() { bars_->FormResize(); }
+void CPlaybackFrame::Resized() {
+  bars_->FormResize();
+  // The line's new width changes when the knob next moves.
+  QuickenPositionTimer();
+}
 double CPlaybackFrame::PlayerGetPosition() { return player_->PlayerGetPosition(); }
 bool CPlaybackFrame::PlayTrack(double position) { return transport_->PlayTrack(position); }
 void CPlaybackFrame::ShowPosition(double position) { bars_->ShowPosition(position); }
@@ -243,8 +247,7 @@ void CPlaybackFrame::WindowShownChanged() {
     watchedWindow_ = window;
     window->installEventFilter(this);
   }
-  const bool shown =
-      form_.isVisible() && !form_.isMinimized() && (!window || window->isExposed());
+  const bool shown = form_.isVisible() && !form_.isMinimized() && (!window || window->isExposed());
   if (shown == bars_->Shown()) return;
   bars_->SetShown(shown);
   QTimer* timer = form_.ui.Timer;

@@ -138,6 +138,10 @@ TEST_P(PositionBarWindow, TicksWhenTheKnobCanMove) {
   EXPECT_LE(latest, least / 1000.0 + 1e-6);
   // At every 100 ms this would have been 600 ticks; the knob moves about 160 times.
   EXPECT_LE(ticks, static_cast<int>(seconds / pixelSeconds) + 20);
+  // A wider window has a longer line, whose pixels come sooner: the next tick is not waited for.
+  ASSERT_GT(Timer().interval(), least);
+  form_->resize(form_->size() + QSize(300, 0));
+  EXPECT_EQ(Timer().interval(), least);
 }
 
 // While paused nothing moves: the timer ticks once a second. A jump of the position made
