@@ -5,7 +5,8 @@
 # - CPU: the whole process's CPU time over 20 s while it plays an MP3 (through libvbmp3.so) and
 #   a FLAC (through GStreamer) of 4 minutes, the length of a usual album track, as a percentage
 #   of one core, next to gst-launch-1.0 playing the same file to the same sink in the same run,
-#   with the ratio. Fails above 3 % or above twice gst-launch-1.0. The same for a track of 30 s
+#   with the ratio, the median of three such runs; and the program's resident memory (the most
+#   of the runs). Fails above 3 % or above twice gst-launch-1.0. The same for a track of 30 s
 #   is shown too, not judged: on it the position knob moves a pixel at every tick of the
 #   position timer, so every tick repaints, which is the most the window can cost.
 #   CPU time is counted by `perf stat` (task-clock, exact) when perf is installed and can watch
@@ -26,6 +27,8 @@
 #
 #   bench/playback.sh [BUILD_DIR]     (default: build; quomm3u and libvbmp3.so must be built there)
 #   SECONDS_MEASURED=20               length of each CPU measurement
+#   CPU_RUNS=3                        CPU measurements per file (the median is judged)
+#   PARTS="cpu gaps resume places"    the measurements to make
 #   PLACE_RUNS=20 HOGS=2              runs per backend and CPU hogs of the place measurement
 set -euo pipefail
 
@@ -44,6 +47,10 @@ if [[ -z ${QUOMM3U_BENCH_AUDIO:-} ]]; then
 fi
 
 measured=${SECONDS_MEASURED:-20}
+cpu_runs=${CPU_RUNS:-3}
+parts=${PARTS:-cpu gaps resume places}
+# want PART: whether PART is among the measurements asked for.
+want() { [[ " $parts " == *" $1 "* ]]; }
 cpu_limit=3
 cpu_ratio_limit=2
 gap_limit_ms=150
@@ -142,33 +149,56 @@ measure_cpu() {
   awk -v t=$((after - before)) -v hz="$ticks" -v s="$measured" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
 }
 
+# median VALUES...: the middle one of the numbers given (the lower middle of an even count).
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# rss_mb PID: the process's resident memory now, in MB.
+rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null; }
+
 failed=0
-echo
-echo "CPU while playing (% of one core over ${measured} s, counted by $( ((use_perf)) && echo perf || echo /proc))"
-printf '  %-19s %10s %14s %8s\n' file quomm3u gst-launch ratio
-for file in long.mp3 long.flac short.mp3 short.flac; do
-  run_program "$file"
-  ours=$(measure_cpu "$pid")
-  stop_program "$pid"
-  gst-launch-1.0 -q playbin uri="file://$work/music/$file" \
-    audio-sink="pulsesink" video-sink=fakesink >/dev/null 2>&1 &
-  peer_pid=$!
-  peer=$(measure_cpu "$peer_pid")
-  stop_program "$peer_pid"
-  ratio=$(awk -v a="$ours" -v b="$peer" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-  label=$file
-  [[ $file == short.* ]] && label="$file (shown)"
-  printf '  %-19s %9s%% %13s%% %8s\n' "$label" "$ours" "$peer" "$ratio"
-  [[ $file == short.* ]] && continue
-  awk -v a="$ours" -v l="$cpu_limit" 'BEGIN { exit !(a > l) }' && {
-    echo "  FAIL: above $cpu_limit %"
-    failed=1
-  }
-  awk -v r="$ratio" -v l="$cpu_ratio_limit" 'BEGIN { exit !(r != "-" && r > l) }' && {
-    echo "  FAIL: above $cpu_ratio_limit times gst-launch-1.0"
-    failed=1
-  }
-done
+if want cpu; then
+  echo
+  echo "CPU while playing (% of one core over ${measured} s, counted by" \
+    "$( ((use_perf)) && echo perf || echo /proc); the median of $cpu_runs runs; load before:" \
+    "$(cut -d' ' -f1-3 /proc/loadavg))"
+  printf '  %-19s %10s %14s %8s %10s\n' file quomm3u gst-launch ratio memory
+  for file in long.mp3 long.flac short.mp3 short.flac; do
+    all_ours=() all_peers=() all_ratios=() all_rss=()
+    for _ in $(seq "$cpu_runs"); do
+      # Each run measures the program and gst-launch-1.0 one after the other, so that the two of
+      # a run meet the same load on a shared machine; the ratio is taken per run.
+      run_program "$file"
+      ours=$(measure_cpu "$pid")
+      all_rss+=("$(rss_mb "$pid")")
+      stop_program "$pid"
+      gst-launch-1.0 -q playbin uri="file://$work/music/$file" \
+        audio-sink="pulsesink" video-sink=fakesink >/dev/null 2>&1 &
+      peer_pid=$!
+      peer=$(measure_cpu "$peer_pid")
+      stop_program "$peer_pid"
+      all_ours+=("$ours")
+      all_peers+=("$peer")
+      all_ratios+=("$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }')")
+    done
+    ours=$(median "${all_ours[@]}")
+    peer=$(median "${all_peers[@]}")
+    ratio=$(median "${all_ratios[@]}")
+    rss=$(printf '%s\n' "${all_rss[@]}" | sort -g | tail -1)
+    label=$file
+    [[ $file == short.* ]] && label="$file (shown)"
+    printf '  %-19s %9s%% %13s%% %8s %7s MB\n' "$label" "$ours" "$peer" "$ratio" "$rss"
+    ((cpu_runs > 1)) && printf '  %-19s %10s %14s %8s\n' "  (runs)" "${all_ours[*]}" \
+      "${all_peers[*]}" "${all_ratios[*]}"
+    [[ $file == short.* ]] && continue
+    awk -v a="$ours" -v l="$cpu_limit" 'BEGIN { exit !(a > l) }' && {
+      echo "  FAIL: above $cpu_limit %"
+      failed=1
+    }
+    awk -v r="$ratio" -v l="$cpu_ratio_limit" 'BEGIN { exit !(r > l) }' && {
+      echo "  FAIL: above $cpu_ratio_limit times gst-launch-1.0"
+      failed=1
+    }
+  done
+fi
 
 # Reads 16-bit mono samples at 44.1 kHz from stdin and prints, in milliseconds, the longest
 # silence between the first and the last sound and the time from the first to the last sound
@@ -191,46 +221,51 @@ print(ms(longest), ms(last - first + 1))
 '
 }
 
-echo
-echo "Silence between two tracks of 2 s (ms, on the sink monitor)"
-for pair in "a.mp3 b.mp3" "a.flac b.flac" "a.mp3 b.flac"; do
-  read -r first second <<<"$pair"
-  parec -d "$(pactl get-default-sink).monitor" --raw --format=s16le --rate=44100 --channels=1 \
-    --latency-msec=10 >"$work/monitor.raw" &
-  rec_pid=$!
-  sleep 0.5
-  run_program "$first" "$second"
-  # Both tracks, the start-up and a margin.
-  sleep 8
-  stop_program "$pid"
-  kill "$rec_pid" 2>/dev/null || true
-  wait "$rec_pid" 2>/dev/null || true
-  read -r gap heard < <(gap_of_recording <"$work/monitor.raw")
-  printf '  %-16s %6s   (sound over %s ms)\n' "$first -> $second" "$gap" "$heard"
-  if [[ $gap == nosound ]] || ((heard < 3500)); then
-    echo "  FAIL: the two tracks were not both heard"
-    failed=1
-  elif ((gap > gap_limit_ms)); then
-    echo "  FAIL: more than $gap_limit_ms ms"
+if want gaps; then
+  echo
+  echo "Silence between two tracks of 2 s (ms, on the sink monitor)"
+  for pair in "a.mp3 b.mp3" "a.flac b.flac" "a.mp3 b.flac"; do
+    read -r first second <<<"$pair"
+    parec -d "$(pactl get-default-sink).monitor" --raw --format=s16le --rate=44100 --channels=1 \
+      --latency-msec=10 >"$work/monitor.raw" &
+    rec_pid=$!
+    sleep 0.5
+    run_program "$first" "$second"
+    # Both tracks, the start-up and a margin.
+    sleep 8
+    stop_program "$pid"
+    kill "$rec_pid" 2>/dev/null || true
+    wait "$rec_pid" 2>/dev/null || true
+    read -r gap heard < <(gap_of_recording <"$work/monitor.raw")
+    printf '  %-16s %6s   (sound over %s ms)\n' "$first -> $second" "$gap" "$heard"
+    if [[ $gap == nosound ]] || ((heard < 3500)); then
+      echo "  FAIL: the two tracks were not both heard"
+      failed=1
+    elif ((gap > gap_limit_ms)); then
+      echo "  FAIL: more than $gap_limit_ms ms"
+      failed=1
+    fi
+  done
+fi
+if want resume; then
+  echo
+  echo "Resume after a pause of 0.5 s and clicks on the position bar (ms of silence)"
+  if ! QT_QPA_PLATFORM=offscreen "$gaps" "$build/bin" "$work/music/long.mp3" \
+    "$work/music/long.flac" >"$work/gaps.txt"; then
+    echo "  FAIL: bench_playback_gaps did not play"
     failed=1
   fi
-done
-echo
-echo "Resume after a pause of 0.5 s and clicks on the position bar (ms of silence)"
-if ! QT_QPA_PLATFORM=offscreen "$gaps" "$build/bin" "$work/music/long.mp3" "$work/music/long.flac" \
-  >"$work/gaps.txt"; then
-  echo "  FAIL: bench_playback_gaps did not play"
-  failed=1
+  sed 's/^/  /' "$work/gaps.txt"
+  # The resume and the clicks stay under the limit; the play after a stop (which may close the
+  # output) and the check of the pause itself are shown only.
+  awk -v l="$resume_limit_ms" 'NR > 1 && ($2 < 0 || $2 > l || $3 > l || $4 > l) { bad = 1 }
+    END { exit !bad }' "$work/gaps.txt" && {
+    echo "  FAIL: a resume or a click left more than $resume_limit_ms ms of silence"
+    failed=1
+  }
 fi
-sed 's/^/  /' "$work/gaps.txt"
-# The resume and the clicks stay under the limit; the play after a stop (which may close the
-# output) and the check of the pause itself are shown only.
-awk -v l="$resume_limit_ms" 'NR > 1 && ($2 < 0 || $2 > l || $3 > l || $4 > l) { bad = 1 }
-  END { exit !bad }' "$work/gaps.txt" && {
-  echo "  FAIL: a resume or a click left more than $resume_limit_ms ms of silence"
-  failed=1
-}
 
+want places || exit $failed
 place_runs=${PLACE_RUNS:-20}
 hog_count=${HOGS:-2}
 echo

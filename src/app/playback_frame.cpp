@@ -3,7 +3,11 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 #include "app/main_form.h"
 #include "app/settings_host.h"
@@ -20,6 +24,14 @@
 namespace {
 
 const QString kWaveOut = QStringLiteral("Default WaveOut Device");
+
+// The longest time between two ticks of the position timer while a track is open: the
+// position kept for a reopen of the track stays this fresh, and what acts a few seconds before
+// the end of a track hears of it in time.
+constexpr int kLongestTickMs = 1000;
+// A tick aimed at the moment the knob moves comes this much later, so that the position the
+// backend reports (which need not advance exactly with the wall clock) has got there.
+constexpr int kTickMarginMs = 10;
 
 // The window's file list and music list with their list boxes, as the transport sees them.
 class CFormLists final : public ITransportLists {
@@ -111,6 +123,18 @@ CPlaybackFrame::CPlaybackFrame(TMainForm& form, PlaybackBackends backends)
       form_.settings, *player_, *bars_, *lists_,
       TransportWidgets{ui.PlayPauseSB, ui.PlayPausePM, &ui.ImageList, ui.Timer, ui.TrayIcon});
 
+  // Connected after the transport, so that the pace is set from the position just shown.
+  if (ui.Timer) {
+    leastTickMs_ = std::max(ui.Timer->interval(), 1);
+    // Aimed ticks must not come early: the knob would not have moved yet.
+    ui.Timer->setTimerType(Qt::PreciseTimer);
+    connect(ui.Timer, &QTimer::timeout, this, &CPlaybackFrame::PacePositionTimer);
+  }
+  player_->AddChangeListener([this](CPlayer::Change change) {
+    if (pacing_ && change != CPlayer::Change::Volume) QuickenPositionTimer();
+  });
+  WindowShownChanged();
+
   connect(ui.OutputDeviceNamesCB, &QComboBox::activated, this,
           &CPlaybackFrame::OutputDeviceNamesCBChange);
   connect(ui.RefreshDeviceButton, &QPushButton::clicked, this,
@@ -120,7 +144,9 @@ CPlaybackFrame::CPlaybackFrame(TMainForm& form, PlaybackBackends backends)
 }
 
 CPlaybackFrame::~CPlaybackFrame() {
+  pacing_ = false;
   form_.removeEventFilter(this);
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
   transport_.reset();
   Finalize();
 }
@@ -187,11 +213,62 @@ void CPlaybackFrame::PreviousTrackSBClick() { transport_->PreviousTrackSBClick()
 void CPlaybackFrame::NextTrackSBClick() { transport_->NextTrackSBClick(); }
 void CPlaybackFrame::PreviousAlbumTMClick() { transport_->PreviousAlbumTMClick(); }
 void CPlaybackFrame::NextAlbumTMClick() { transport_->NextAlbumTMClick(); }
-void CPlaybackFrame::Resized() { bars_->FormResize(); }
+void CPlaybackFrame::Resized() {
+  bars_->FormResize();
+  // The line's new width changes when the knob next moves.
+  QuickenPositionTimer();
+}
 double CPlaybackFrame::PlayerGetPosition() { return player_->PlayerGetPosition(); }
 bool CPlaybackFrame::PlayTrack(double position) { return transport_->PlayTrack(position); }
 void CPlaybackFrame::ShowPosition(double position) { bars_->ShowPosition(position); }
 void CPlaybackFrame::ShowVolume(int volume) { bars_->ShowVolume(volume); }
+
+void CPlaybackFrame::PacePositionTimer() {
+  QTimer* timer = form_.ui.Timer;
+  if (!timer || !timer->isActive()) return;
+  int ms = kLongestTickMs;
+  if (bars_->TrackDragging) {
+    ms = leastTickMs_;
+  } else if (bars_->Shown() && transport_->Playing()) {
+    // The tick has just shown PlayPosition; the knob moves once the track has played on by
+    // one pixel's worth.
+    const double units = bars_->UnitsUntilKnobMoves(form_.settings.PlayPosition);
+    const double perSecond = player_->UnitsPerSecond();
+    if (units >= 0.0 && perSecond > 0.0)
+      ms = static_cast<int>(
+          std::min<double>(std::ceil(units / perSecond * 1000.0) + kTickMarginMs, kLongestTickMs));
+  }
+  SetTimerInterval(std::clamp(ms, leastTickMs_, std::max(kLongestTickMs, leastTickMs_)));
+}
+
+void CPlaybackFrame::QuickenPositionTimer() { SetTimerInterval(leastTickMs_); }
+
+void CPlaybackFrame::SetTimerInterval(int ms) {
+  QTimer* timer = form_.ui.Timer;
+  // Setting the interval restarts a running timer; an unchanged one runs on as it is.
+  if (timer && timer->interval() != ms) timer->setInterval(ms);
+}
+
+void CPlaybackFrame::WindowShownChanged() {
+  QWindow* window = form_.windowHandle();
+  if (window && window != watchedWindow_) {
+    // The window system tells of a window that cannot be seen (on another workspace, or
+    // unmapped by the window manager) through the native window, not the widget.
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window;
+    window->installEventFilter(this);
+  }
+  const bool shown = form_.isVisible() && !form_.isMinimized() && (!window || window->isExposed());
+  if (shown == bars_->Shown()) return;
+  bars_->SetShown(shown);
+  QTimer* timer = form_.ui.Timer;
+  if (!timer || !timer->isActive()) return;
+  if (shown) {
+    // What played meanwhile shows at once, not at the next tick.
+    transport_->TimerTimer();
+  }
+  PacePositionTimer();
+}
 
 void CPlaybackFrame::SelectOutputDevice(const QString& name) { backends_.DShow->SetDevice(name); }
 
@@ -204,7 +281,12 @@ void CPlaybackFrame::Finalize() {
 }
 
 bool CPlaybackFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &form_ && event->type() == QEvent::Wheel) {
+  const QEvent::Type type = event->type();
+  if ((watched == &form_ &&
+       (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange)) ||
+      (watched == watchedWindow_ && type == QEvent::Expose))
+    WindowShownChanged();
+  if (watched == &form_ && type == QEvent::Wheel) {
     const auto* wheel = static_cast<QWheelEvent*>(event);
     bars_->FormMouseWheel(wheel->angleDelta().y(), wheel->globalPosition().toPoint());
   }

@@ -4,6 +4,7 @@
 // output devices.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ class CPlayer;
 class CTransport;
 class TMainForm;
 class ITransportLists;
+class QWindow;
 
 // The backends the frame plays through. The real program uses CDShow and CVBMP3; tests give
 // fakes.
@@ -74,6 +76,13 @@ class CPlaybackFrame final : public QObject, public IPlaybackFrame {
   void SelectOutputDevice(const QString& name) override;
   void Finalize() override;
 
+  // After each tick of the position timer: the next tick comes when the position knob can next
+  // stand on another pixel, never sooner than the timer's own interval, and at least once a
+  // second. A paused track and a window that is hidden or minimised show no change, and are
+  // looked at once a second; any change of the player brings the next tick back to the
+  // timer's own interval.
+  void PacePositionTimer();
+
   CPlayer& Player() { return *player_; }
   CTransport& Transport() { return *transport_; }
   CBars& Bars() { return *bars_; }
@@ -83,9 +92,24 @@ class CPlaybackFrame final : public QObject, public IPlaybackFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window was shown, hidden, minimised or restored, or the window system mapped or unmapped
+  // it: the bars are moved only while it can be seen, and a window seen again shows the
+  // position at once.
+  void WindowShownChanged();
+  // Ticks at the timer's own interval from now on (the player has changed).
+  void QuickenPositionTimer();
+  void SetTimerInterval(int ms);
+
   TMainForm& form_;
   PlaybackBackends backends_;
   std::unique_ptr<IMp3Backend> mp3_;
+  // Cleared when the frame starts to go: the player's listener, which outlives the bars, does
+  // nothing from then on.
+  bool pacing_ = true;
+  // The position timer's own interval, in milliseconds: the shortest one between two ticks.
+  int leastTickMs_ = 100;
+  // The window's native window, whose exposure is followed.
+  QPointer<QWindow> watchedWindow_;
   std::unique_ptr<CPlayer> player_;
   std::unique_ptr<CBars> bars_;
   std::unique_ptr<ITransportLists> lists_;

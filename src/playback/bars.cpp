@@ -38,8 +38,32 @@ int CBars::LineX(const QPoint& at, const QWidget* knob, const QWidget* shape) {
 
 void CBars::ShowPosition(double position) {
   if (settings_.MediaLength == 0.0 || !w_.TrackShape || !w_.TrackSB) return;
+  if (!shown_) {
+    unshownPosition_ = position;
+    return;
+  }
   const double offset = position / settings_.MediaLength * w_.TrackShape->width();
   w_.TrackSB->move(KnobLeft(offset, w_.TrackShape, w_.TrackSB), w_.TrackSB->y());
+}
+
+double CBars::UnitsUntilKnobMoves(double position) const {
+  const double length = settings_.MediaLength;
+  const int width = w_.TrackShape ? w_.TrackShape->width() : 0;
+  if (length <= 0.0 || width <= 0) return -1.0;
+  const double pixels = std::max(position, 0.0) / length * width;
+  if (pixels >= width) return -1.0;
+  // The knob's left follows trunc(pixels): it moves when the next whole pixel is reached.
+  const double next = (std::floor(pixels) + 1.0) / width * length;
+  return std::max(next - position, 0.0);
+}
+
+void CBars::SetShown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (!shown_ || !unshownPosition_) return;
+  const double position = *unshownPosition_;
+  unshownPosition_.reset();
+  ShowPosition(position);
 }
 
 void CBars::SeekTo(double position) {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <optional>
 
 #include "settings/settings.h"
 
@@ -32,8 +33,17 @@ class CBars : public QObject {
   // are wired to the widgets' events.
   CBars(Settings& settings, CPlayer& player, const BarWidgets& widgets, QObject* parent = nullptr);
 
-  // Places the position knob for `position` (nothing when the open file has no length).
+  // Places the position knob for `position` (nothing when the open file has no length). While
+  // the bars are not shown the knob stays where it is and the position is kept for the show.
   void ShowPosition(double position);
+  // How far (in the open file's unit) a track at `position` must play on before the position
+  // knob stands on another pixel; negative when it will not move again (no length, no line, or
+  // the knob at the line's end).
+  double UnitsUntilKnobMoves(double position) const;
+  // Whether anyone can see the bars: false while the window is hidden or minimised, when moving
+  // the knob would only be work. Shown again, the knob takes the last position asked for.
+  void SetShown(bool shown);
+  bool Shown() const { return shown_; }
   // Places the knob, moves the player there and reads the real position back.
   void SeekTo(double position);
   // Places the volume knob for `volume` on the 0 to 10000 scale.
@@ -74,4 +84,7 @@ class CBars : public QObject {
   Settings& settings_;
   CPlayer& player_;
   BarWidgets w_;
+  bool shown_ = true;
+  // The position asked for while the bars were not shown.
+  std::optional<double> unshownPosition_;
 };

@@ -172,4 +172,46 @@ TEST_F(BarsTest, KnobsFollowTheirLinesWhenTheLayoutMovesThem) {
   EXPECT_EQ(volumeSB_.x(), 30 + 20 - 7);
 }
 
+// The length (200) on a line of 640 pixels: a pixel is 0.3125. Playing on by the distance given
+// puts the knob on the next pixel; a little less leaves it where it stands.
+TEST_F(BarsTest, DistanceToTheNextPixelIsWhereTheKnobMoves) {
+  for (const double position : {0.0, 0.3, 0.3125, 57.1, 123.45, 199.8}) {
+    SCOPED_TRACE(position);
+    bars_.ShowPosition(position);
+    const int x = trackSB_.x();
+    const double distance = bars_.UnitsUntilKnobMoves(position);
+    ASSERT_GE(distance, 0.0);
+    ASSERT_LE(distance, 0.3125 + 1e-9);
+    bars_.ShowPosition(position + distance * 0.99);
+    EXPECT_EQ(trackSB_.x(), x);
+    bars_.ShowPosition(position + distance + 1e-9);
+    EXPECT_EQ(trackSB_.x(), x + 1);
+  }
+  // At the end, without a length or without a line it never moves again.
+  EXPECT_LT(bars_.UnitsUntilKnobMoves(200.0), 0.0);
+  trackShape_.resize(0, 4);
+  EXPECT_LT(bars_.UnitsUntilKnobMoves(10.0), 0.0);
+  trackShape_.resize(640, 4);
+  settings_.MediaLength = 0;
+  EXPECT_LT(bars_.UnitsUntilKnobMoves(10.0), 0.0);
+}
+
+// Unseen bars keep their knob still; shown again, the knob stands over the last position asked
+// for (the volume knob is not concerned).
+TEST_F(BarsTest, UnseenBarsMoveTheKnobOnlyWhenShown) {
+  bars_.ShowPosition(50);
+  ASSERT_EQ(trackSB_.x(), 9 + 160 - 7);
+  bars_.SetShown(false);
+  bars_.ShowPosition(100);
+  bars_.SeekTo(150);
+  EXPECT_EQ(trackSB_.x(), 9 + 160 - 7);
+  EXPECT_DOUBLE_EQ(Media().position, 150.0);
+  bars_.SetShown(true);
+  EXPECT_EQ(trackSB_.x(), 9 + 480 - 7);
+  // Shown with nothing asked meanwhile, it stays.
+  bars_.SetShown(false);
+  bars_.SetShown(true);
+  EXPECT_EQ(trackSB_.x(), 9 + 480 - 7);
+}
+
 }  // namespace
