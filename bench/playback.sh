@@ -6,7 +6,7 @@
 #   a FLAC (through GStreamer) of 4 minutes, the length of a usual album track, as a percentage
 #   of one core, next to gst-launch-1.0 playing the same file to the same sink in the same run,
 #   with the ratio, the median of three such runs; and the program's resident memory (the most
-#   of the runs). Fails above 3 % or above twice gst-launch-1.0. The same for a track of 30 s
+#   of the runs). Fails above 3 % or above 1.5 times gst-launch-1.0. The same for a track of 30 s
 #   is shown too, not judged: on it the position knob moves a pixel at every tick of the
 #   position timer, so every tick repaints, which is the most the window can cost.
 #   CPU time is counted by `perf stat` (task-clock, exact) when perf is installed and can watch
@@ -52,7 +52,7 @@ parts=${PARTS:-cpu gaps resume places}
 # want PART: whether PART is among the measurements asked for.
 want() { [[ " $parts " == *" $1 "* ]]; }
 cpu_limit=3
-cpu_ratio_limit=2
+cpu_ratio_limit=1.5
 gap_limit_ms=150
 resume_limit_ms=50
 work=$(mktemp -d /tmp/quomm3u-bench-playback.XXXXXX)
@@ -177,7 +177,8 @@ if want cpu; then
       stop_program "$peer_pid"
       all_ours+=("$ours")
       all_peers+=("$peer")
-      all_ratios+=("$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }')")
+      all_ratios+=("$(awk -v a="$ours" -v b="$peer" \
+        'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }')")
     done
     ours=$(median "${all_ours[@]}")
     peer=$(median "${all_peers[@]}")
