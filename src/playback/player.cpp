@@ -6,6 +6,15 @@ namespace {
 
 const QString kAlias = QStringLiteral("Play");
 
+// Whether the MP3 component, asked first, would take the file: MPEG audio by its name.
+bool ForMp3Component(const QString& path) {
+  static const char* const kSuffixes[] = {".mp3", ".mp2", ".mp1", ".mpga"};
+  for (const char* suffix : kSuffixes) {
+    if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CPlayer::CPlayer(Settings& settings, IDShowBackend& dshow, IMp3Backend* mp3)
@@ -173,6 +182,34 @@ QString CPlayer::PlayerMediaName() const {
   if (mediaIsMp3_) return mp3_ ? mp3_->FileName() : QString();
   if (currentMedia_) return currentMedia_->FileName();
   return QString();
+}
+
+bool CPlayer::PlayerQueueNext(const QString& path) {
+  if (mediaIsMp3_) {
+    if (!mp3_) return false;
+    return (path.isEmpty() || ForMp3Component(path)) && mp3_->QueueNext(path);
+  }
+  if (!currentMedia_) return false;
+  return (path.isEmpty() || !mp3_ || !ForMp3Component(path)) && currentMedia_->QueueNext(path);
+}
+
+QString CPlayer::PlayerQueuedNext() const {
+  if (mediaIsMp3_) return mp3_ ? mp3_->QueuedNext() : QString();
+  return currentMedia_ ? currentMedia_->QueuedNext() : QString();
+}
+
+bool CPlayer::PlayerTakeMovedOn() {
+  if (mediaIsMp3_) {
+    if (!mp3_ || !mp3_->TakeMovedOn()) return false;
+    settings_.MediaLength = mp3_->TotalSamples();
+  } else {
+    if (!currentMedia_ || !currentMedia_->TakeMovedOn()) return false;
+    settings_.MediaLength = currentMedia_->Length();
+  }
+  openedFile_ = PlayerMediaName();
+  settings_.PlayPosition = 0.0;
+  Notify(Change::Track);
+  return true;
 }
 
 bool CPlayer::StandsAt(double position) {

@@ -169,6 +169,49 @@ TEST_F(DShowTest, ANameThatIsNotUtf8Plays) {
   ::unlink(platform::EncodeFileName(odd).constData());
 }
 
+TEST_F(DShowTest, GoesOnWithTheQueuedFileWithoutAnEndBetween) {
+  CMedia* media = Open("tone.flac");
+  ASSERT_NE(media, nullptr);
+  ASSERT_TRUE(media->Play());
+  ASSERT_TRUE(media->QueueNext(File("long.flac")));
+  EXPECT_EQ(media->QueuedNext(), File("long.flac"));
+  // Still the first file until the second is heard.
+  EXPECT_EQ(media->FileName(), File("tone.flac"));
+
+  ASSERT_TRUE(WaitUntil([&] { return media->TakeMovedOn(); }, kEventTimeoutMs));
+  EXPECT_EQ(receiver_.Completes(), 0);
+  EXPECT_EQ(media->FileName(), File("long.flac"));
+  EXPECT_NEAR(media->Length(), 2.0, 0.001);
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  EXPECT_LT(Position(media), 1.0);  // a place in the second file
+
+  // A seek in the file that now plays stays in it.
+  ASSERT_TRUE(media->SetPosition(1.5));
+  EXPECT_NEAR(Position(media), 1.5, 0.1);
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
+  EXPECT_EQ(receiver_.Completes(), 1);
+  EXPECT_EQ(Position(media), media->Length());
+  EXPECT_FALSE(media->TakeMovedOn());
+}
+
+TEST_F(DShowTest, AQueuedFileIsForgottenByAStopAndRefusedWhenItCannotBeDecoded) {
+  const QString broken = files_->write("broken.flac", "fLaC but nothing that decodes");
+  CMedia* media = Open("tone.flac");
+  ASSERT_NE(media, nullptr);
+  ASSERT_TRUE(media->Play());
+  EXPECT_FALSE(media->QueueNext(broken));
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  ASSERT_TRUE(media->QueueNext(File("long.flac")));
+  ASSERT_TRUE(media->Stop());
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  // Played again, the file ends as its own, with nothing after it.
+  ASSERT_TRUE(media->Play());
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
+  EXPECT_FALSE(media->TakeMovedOn());
+  EXPECT_EQ(media->FileName(), File("tone.flac"));
+  EXPECT_EQ(Position(media), media->Length());
+}
+
 TEST_F(DShowTest, PauseKeepsThePositionAndStopRewinds) {
   CMedia* media = Open("long.flac");
   ASSERT_NE(media, nullptr);
