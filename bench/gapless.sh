@@ -18,7 +18,8 @@
 #   bench/gapless.sh [BUILD_DIR]     (default: build; quomm3u and libvbmp3.so must be built there)
 #   RUNS=10                          runs per pair
 #   PAIRS="flac-flac mp3-mp3 mp3-flac"
-# Fails when a same-format pair leaves any millisecond below half level or a step above 1.5.
+# Fails when a same-format pair within an album and at one rate leaves any millisecond below
+# half level or a step above 1.5.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,33 +52,40 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/music" "$work/data/quomm3u"
-# The two halves of one sine, as WAV, cut exactly at sample 132300.
+# The two halves of one sine, as WAV, cut exactly at 3.000 s; the second also at 48 kHz.
 python3 - "$work/music" <<'PY'
 import math, struct, sys, wave
-rate, cut, total = 44100, 132300, 264600
-for name, a, b in (("first", 0, cut), ("second", cut, total)):
+for name, rate, a, b in (("first", 44100, 0, 3), ("second", 44100, 3, 6), ("second48", 48000, 3, 6)):
     w = wave.open(f"{sys.argv[1]}/{name}.wav", "wb")
     w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
     out = bytearray()
-    for i in range(a, b):
+    for i in range(a * rate, b * rate):
         v = int(round(16000 * math.sin(2 * math.pi * 440 * i / rate)))
         out += struct.pack("<hh", v, v)
     w.writeframes(bytes(out)); w.close()
 PY
-for half in first second; do
+for half in first second second48; do
   gst-launch-1.0 -q filesrc location="$work/music/$half.wav" ! wavparse ! audioconvert ! \
     flacenc ! filesink location="$work/music/$half.flac"
   lame --quiet -b 192 "$work/music/$half.wav" "$work/music/$half.mp3"
 done
 
-# run_program FIRST SECOND: the program on a fresh ini file that restores the album of the two
-# tracks and plays it at once without repeating; sets $pid.
+# run_program FIRST SECOND [albums]: the program on a fresh ini file that restores the album of
+# the two tracks (or two albums of one track each) and plays it at once without repeating;
+# sets $pid.
 run_program() {
-  local album="$work/music/album.m3u"
-  printf '%s\n' "$1" "$2" >"$album"
+  local album="$work/music/album.m3u" lists
+  if [[ ${3:-} == albums ]]; then
+    printf '%s\n' "$1" >"$album"
+    printf '%s\n' "$2" >"$work/music/album2.m3u"
+    lists=("FileList0=$album" "FileList1=$work/music/album2.m3u")
+  else
+    printf '%s\n' "$1" "$2" >"$album"
+    lists=("FileList0=$album")
+  fi
   # The ini file is UTF-16LE with CR LF, as the program writes it.
   printf '%s\r\n' "OutputDeviceName=Default DirectSound Device" "Volume=10000" "RepeatMode=0" \
-    "PlayWhenExecute=True" "FileList0=$album" "ActiveFileName=$album" \
+    "PlayWhenExecute=True" "${lists[@]}" "ActiveFileName=$album" \
     "ActiveMusicName=$work/music/$1" "PlayPosition=0" |
     iconv -f UTF-8 -t UTF-16LE >"$work/data/quomm3u/quomm3u.ini"
   XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen "$program" >"$work/program.log" 2>&1 &
@@ -114,15 +122,21 @@ print(below, "%.2f" % (step / own), (at - first * w) * 1000 // 44100, (last - fi
 failed=0
 echo "Junction of the cut sine, $runs runs per pair (ms below half level; largest step / sine's own @ ms)"
 for pair in $pairs; do
-  first=first.${pair%-*}
-  second=second.${pair#*-}
+  kind=${pair%/*}
+  [[ $pair == */* ]] && layout=${pair#*/} || layout=album
+  first=first.${kind%-*}
+  second=${kind#*-}
+  case $second in
+    *48) second=second48.${second%48} ;;
+    *) second=second.$second ;;
+  esac
   results=()
   for run in $(seq "$runs"); do
     parec -d "$(pactl get-default-sink).monitor" --raw --format=s16le --rate=44100 --channels=1 \
       --latency-msec=10 >"$work/monitor.raw" &
     rec_pid=$!
     sleep 0.5
-    run_program "$first" "$second"
+    run_program "$first" "$second" "$layout"
     # Both tracks, the start-up and a margin.
     sleep 10
     kill -TERM "$pid" 2>/dev/null || true
@@ -136,7 +150,7 @@ for pair in $pairs; do
     if [[ $below == nosound ]] || ((heard < 5500)); then
       echo "  $pair run $run: FAIL: the two tracks were not both heard (sound over $heard ms)"
       failed=1
-    elif [[ ${pair%-*} == "${pair#*-}" ]] &&
+    elif [[ ${kind%-*} == "${kind#*-}" && $layout == album ]] &&
       { ((below > 0)) || awk -v s="$step" -v l="$step_limit" 'BEGIN { exit !(s > l) }'; }; then
       echo "  $pair run $run: FAIL: $below ms below half level, step $step at $at ms"
       failed=1

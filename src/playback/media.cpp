@@ -82,6 +82,26 @@ gint64 DurationFromParser(GstElement* pipeline, qint64 fileSize) {
   return duration;
 }
 
+// Whether the decoders that feed two pads of the concat deliver the same rate and channel
+// count; false when either is not known.
+bool SameAudioFormat(GstPad* one, GstPad* other) {
+  int values[2][2] = {{0, 0}, {0, 0}};
+  GstPad* pads[2] = {one, other};
+  for (int i = 0; i < 2; ++i) {
+    GstPad* source = pads[i] != nullptr ? gst_pad_get_peer(pads[i]) : nullptr;
+    if (source == nullptr) return false;
+    GstCaps* caps = gst_pad_get_current_caps(source);
+    gst_object_unref(source);
+    if (caps == nullptr) return false;
+    const GstStructure* format = gst_caps_get_structure(caps, 0);
+    const bool known = format != nullptr && gst_structure_get_int(format, "rate", &values[i][0]) &&
+                       gst_structure_get_int(format, "channels", &values[i][1]);
+    gst_caps_unref(caps);
+    if (!known) return false;
+  }
+  return values[0][0] == values[1][0] && values[0][1] == values[1][1];
+}
+
 }  // namespace
 
 // The streaming threads' view of the concat: which pad it plays, and the segment it sends on.
@@ -632,7 +652,9 @@ bool CMedia::QueueNext(const QString& path) {
                                [this] { return nextLinked_ || nextFailed_; });
     linked = linked && nextLinked_ && !nextFailed_;
   }
-  if (!linked) {
+  // Another rate or channel count needs a new stream of the sink, which takes longer than a
+  // new pipeline: such a file takes the ordinary way.
+  if (!linked || !SameAudioFormat(branch_.pad, next_.pad)) {
     // Still waiting for its turn in the concat, so it lets go.
     if (!DropNext(false)) return true;  // the concat took it meanwhile: it plays
     return false;

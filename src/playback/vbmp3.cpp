@@ -203,8 +203,9 @@ bool CVBMP3::Stop() {
   if (!module_) return false;
   Call(kStopCallback);
   if (Call(kStop) == 0) return false;
-  // The component forgets the queued file; a move reported before the stop still counts.
-  queued_.clear();
+  // The component forgets the queued file, unless it has gone on with it already: that move
+  // is still to be taken.
+  if (!movedOn_) queued_.clear();
   started_ = false;
   halted_ = true;
   return true;

@@ -81,7 +81,8 @@ class DShowTest : public ::testing::Test {
          {Tone{"tone.flac", "flacenc", 1.0}, Tone{"tone.wav", "wavenc", 1.0},
           // Constant bit rate and no Xing header: the length comes from the file size.
           Tone{"tone.mp3", "lamemp3enc target=bitrate cbr=true bitrate=128", 1.0},
-          Tone{"long.flac", "flacenc", 2.0}, Tone{"short.wav", "wavenc", 0.5}}) {
+          Tone{"long.flac", "flacenc", 2.0}, Tone{"short.wav", "wavenc", 0.5},
+          Tone{"tone48.flac", "audioresample ! audio/x-raw,rate=48000 ! flacenc", 1.0}}) {
       ASSERT_TRUE(dshow_testing::WriteTone(files_->file(t.name), t.encoder, t.seconds)) << t.name;
     }
   }
@@ -194,12 +195,15 @@ TEST_F(DShowTest, GoesOnWithTheQueuedFileWithoutAnEndBetween) {
   EXPECT_FALSE(media->TakeMovedOn());
 }
 
-TEST_F(DShowTest, AQueuedFileIsForgottenByAStopAndRefusedWhenItCannotBeDecoded) {
+TEST_F(DShowTest, AQueuedFileIsForgottenByAStopAndRefusedWhenItCannotFollow) {
   const QString broken = files_->write("broken.flac", "fLaC but nothing that decodes");
   CMedia* media = Open("tone.flac");
   ASSERT_NE(media, nullptr);
   ASSERT_TRUE(media->Play());
   EXPECT_FALSE(media->QueueNext(broken));
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  // Another sample rate would need a new stream of the sink.
+  EXPECT_FALSE(media->QueueNext(File("tone48.flac")));
   EXPECT_TRUE(media->QueuedNext().isEmpty());
   ASSERT_TRUE(media->QueueNext(File("long.flac")));
   ASSERT_TRUE(media->Stop());
