@@ -10,7 +10,11 @@
 #   junction or a drop-out);
 # - step: the largest difference of two neighbouring samples in that stretch against the sine's
 #   own largest (about 1.0 for a clean junction; a click shows far above it even without a gap),
-#   and where it lies, in ms from the first sound (the junction is near 3000).
+#   and where it lies, in ms from the first sound (the junction is near 3000);
+# - move: when the program announced the second track (its MPRIS metadata on the session bus,
+#   sent as the music list's highlight moves) against when the junction was heard, in ms. The
+#   bus and the recording are tied at the end of the album (the program announces the first
+#   track again when the last sound has played), so a late end makes the figure early.
 #
 # The MP3 component plays at 70 % of the level GStreamer plays at (the volume scale of the two
 # backends), so a change of backend shows a small step of its own.
@@ -43,9 +47,11 @@ pairs=${PAIRS:-flac-flac mp3-mp3 mp3-flac}
 step_limit=1.5
 work=$(mktemp -d /tmp/quomm3u-bench-gapless.XXXXXX)
 rec_pid=
+bus_pid=
 pid=
 cleanup() {
   [[ -n $rec_pid ]] && kill "$rec_pid" 2>/dev/null
+  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
   [[ -n $pid ]] && kill "$pid" 2>/dev/null
   rm -rf -- "$work"
 }
@@ -120,7 +126,8 @@ print(below, "%.2f" % (step / own), (at - first * w) * 1000 // 44100, (last - fi
 }
 
 failed=0
-echo "Junction of the cut sine, $runs runs per pair (ms below half level; largest step / sine's own @ ms)"
+echo "Junction of the cut sine, $runs runs per pair" \
+  "(ms below half level / largest step against the sine's own @ ms / move announced, ms)"
 for pair in $pairs; do
   kind=${pair%/*}
   [[ $pair == */* ]] && layout=${pair#*/} || layout=album
@@ -132,6 +139,9 @@ for pair in $pairs; do
   esac
   results=()
   for run in $(seq "$runs"); do
+    dbus-monitor --session "type='signal',member='PropertiesChanged',path='/org/mpris/MediaPlayer2'" \
+      >"$work/bus.txt" 2>/dev/null &
+    bus_pid=$!
     parec -d "$(pactl get-default-sink).monitor" --raw --format=s16le --rate=44100 --channels=1 \
       --latency-msec=10 >"$work/monitor.raw" &
     rec_pid=$!
@@ -142,11 +152,22 @@ for pair in $pairs; do
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=
-    kill "$rec_pid" 2>/dev/null || true
-    wait "$rec_pid" 2>/dev/null || true
+    kill "$rec_pid" "$bus_pid" 2>/dev/null || true
+    wait "$rec_pid" "$bus_pid" 2>/dev/null || true
     rec_pid=
+    bus_pid=
     read -r below step at heard < <(analyse <"$work/monitor.raw")
-    results+=("$below/$step@$at")
+    # The first signal that names the second track, against the junction heard. The bus and
+    # the recording are tied at the end of the album, announced as the first track is opened
+    # again once the last sound has played.
+    move=$(awk -v second="$second" -v first="$first" -v heard="$heard" '
+      /^signal time=/ { split($2, a, "="); time = a[2] }
+      index($0, "file://") && index($0, second) && !moved { moved = time }
+      index($0, "file://") && index($0, first) && moved && !ended { ended = time }
+      END { if (moved && ended) printf "%+d", (moved - ended) * 1000 + heard - 3000 }' \
+      "$work/bus.txt")
+    [[ -n ${KEEP_BUS:-} ]] && cp "$work/bus.txt" "$KEEP_BUS"
+    results+=("$below/$step@$at/${move:-?}")
     if [[ $below == nosound ]] || ((heard < 5500)); then
       echo "  $pair run $run: FAIL: the two tracks were not both heard (sound over $heard ms)"
       failed=1

@@ -20,6 +20,10 @@ constexpr size_t kBlockFrames = 1152;
 // The sound server's buffer, in seconds. It bounds how far the reported position runs ahead
 // of what is heard and how long the last sound takes to drain.
 constexpr double kDeviceBufferSeconds = 0.2;
+// The sound server starts a stream once it holds most of that buffer, so the first block handed
+// to an empty output sounds about this much later (measured: 0.16 s). What has been heard runs
+// this much behind the clock estimate; the move to the next file is reported by it.
+constexpr double kSoundingLagSeconds = 0.15;
 // Bytes read after the file's ID3v2 tags to decide whether it is MPEG audio: room for the
 // first frames and the zero padding some taggers leave.
 constexpr size_t kSniffBytes = 64 * 1024;
@@ -358,7 +362,7 @@ int32_t Player::PlaySamples() {
   Lock lock(mutex_);
   const int64_t heard = HeardLocked();
   // The finished file's tail still sounds.
-  if (junctionPending_ && heard < 0) return Clamp32(finished_.total + heard);
+  if (junctionPending_) return Clamp32(std::min(finished_.total, finished_.total + heard));
   return Clamp32(std::min(heard, total_));
 }
 
@@ -516,7 +520,8 @@ void Player::Run() {
         StopLocked(lock);
         continue;
       }
-      if (junctionPending_ && state_ == VBMP3_STATE_PLAYING && HeardLocked() >= 0) {
+      if (junctionPending_ && state_ == VBMP3_STATE_PLAYING &&
+          HeardLocked() >= int64_t(kSoundingLagSeconds * double(rate_))) {
         ReportJunction(lock);
         continue;
       }
