@@ -97,7 +97,7 @@ class CMedia : public IMedia {
   static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
   static void OnPadAdded(GstElement* decoder, GstPad* pad, void* self);
   static void OnNoMorePads(GstElement* decoder, void* self);
-  static void OnActivePad(GstElement* concat, void* spec, void* self);
+  static void OnActivePad(GstElement* concat, void* property, void* self);
   // The source and decoder of one file and the concat's pad they feed.
   struct Branch {
     GstElement* source = nullptr;
