@@ -82,6 +82,17 @@ gint64 DurationFromParser(GstElement* pipeline, qint64 fileSize) {
   return duration;
 }
 
+// Whether the decoder that feeds a pad of the concat has stated its format.
+bool FormatKnown(GstPad* pad) {
+  GstPad* source = gst_pad_get_peer(pad);
+  if (source == nullptr) return false;
+  GstCaps* caps = gst_pad_get_current_caps(source);
+  gst_object_unref(source);
+  if (caps == nullptr) return false;
+  gst_caps_unref(caps);
+  return true;
+}
+
 // Whether the decoders that feed two pads of the concat deliver the same rate and channel
 // count; false when either is not known.
 bool SameAudioFormat(GstPad* one, GstPad* other) {
@@ -109,6 +120,17 @@ struct MediaProbes {
   static GstPadProbeReturn OnJoinedEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
     auto* media = static_cast<CMedia*>(self);
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event != nullptr && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && !media->movedOn_ &&
+        media->nextPad_.load() != nullptr && !media->switched_) {
+      // The concat may announce its new pad only after the new pad's first events have
+      // passed: it is asked here.
+      GstPad* active = nullptr;
+      g_object_get(media->concat_, "active-pad", &active, nullptr);
+      if (active != nullptr) {
+        if (active == media->nextPad_.load()) media->switched_ = true;
+        gst_object_unref(active);
+      }
+    }
     if (event != nullptr && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && media->switched_ &&
         !media->movedOn_) {
       // The queued file's segment, placed by the concat right after the finished one's.
@@ -625,6 +647,11 @@ bool CMedia::QueueNext(const QString& path) {
   if (path.isEmpty()) return true;
   if (pipeline_ == nullptr || !ready_ || !playing_ || !streamRan_ || failed_ || ended_)
     return false;
+  // So close to its end (a click at the end of the bar) the open file may reach it before the
+  // queued one is ready: it ends as its own.
+  gint64 at = 0;
+  if (length_ > 0.0 && QueryPosition(at) && length_ - at / kNanoseconds < kLastMomentSeconds)
+    return false;
   {
     std::lock_guard lock(mutex_);
     nextLinked_ = false;
@@ -653,8 +680,18 @@ bool CMedia::QueueNext(const QString& path) {
     linked = linked && nextLinked_ && !nextFailed_;
   }
   // Another rate or channel count needs a new stream of the sink, which takes longer than a
-  // new pipeline: such a file takes the ordinary way.
-  if (!linked || !SameAudioFormat(branch_.pad, next_.pad)) {
+  // new pipeline: such a file takes the ordinary way. The decoder states its format just after
+  // it offers its audio.
+  bool same = false;
+  for (const auto deadline = std::chrono::steady_clock::now() +
+                             std::chrono::milliseconds(kQueueTimeoutMs);
+       linked && std::chrono::steady_clock::now() < deadline; g_usleep(2000)) {
+    if (FormatKnown(next_.pad)) {
+      same = SameAudioFormat(branch_.pad, next_.pad);
+      break;
+    }
+  }
+  if (!linked || !same) {
     // Still waiting for its turn in the concat, so it lets go.
     if (!DropNext(false)) return true;  // the concat took it meanwhile: it plays
     return false;
@@ -676,11 +713,12 @@ bool CMedia::DropNext(bool standing) {
     // A decoder waiting for its turn in the concat lets go only when its pad flushes.
     gst_pad_send_event(next_.pad, gst_event_new_flush_start());
   }
+  CancelJunction();
+  // Stopped before it is forgotten: an error it posts on its way out is still its own.
+  RemoveBranch(next_);
   nextDecoder_ = nullptr;
   nextSource_ = nullptr;
   nextPad_ = nullptr;
-  CancelJunction();
-  RemoveBranch(next_);
   nextFile_.clear();
   switched_ = false;
   movedOn_ = false;
