@@ -683,8 +683,8 @@ bool CMedia::QueueNext(const QString& path) {
   // new pipeline: such a file takes the ordinary way. The decoder states its format just after
   // it offers its audio.
   bool same = false;
-  for (const auto deadline = std::chrono::steady_clock::now() +
-                             std::chrono::milliseconds(kQueueTimeoutMs);
+  for (const auto deadline =
+           std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueueTimeoutMs);
        linked && std::chrono::steady_clock::now() < deadline; g_usleep(2000)) {
     if (FormatKnown(next_.pad)) {
       same = SameAudioFormat(branch_.pad, next_.pad);
