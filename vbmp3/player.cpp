@@ -20,6 +20,10 @@ constexpr size_t kBlockFrames = 1152;
 // The sound server's buffer, in seconds. It bounds how far the reported position runs ahead
 // of what is heard and how long the last sound takes to drain.
 constexpr double kDeviceBufferSeconds = 0.2;
+// The sound server starts a stream once it holds most of that buffer, so the first block handed
+// to an empty output sounds about this much later (measured: 0.16 s). What has been heard runs
+// this much behind the clock estimate; the move to the next file is reported by it.
+constexpr double kSoundingLagSeconds = 0.15;
 // Bytes read after the file's ID3v2 tags to decide whether it is MPEG audio: room for the
 // first frames and the zero padding some taggers leave.
 constexpr size_t kSniffBytes = 64 * 1024;
@@ -75,8 +79,7 @@ bool Player::Open(const std::string& path, void* info) {
   return OpenLocked(lock, path, info);
 }
 
-bool Player::OpenLocked(Lock& lock, const std::string& path, void* info) {
-  CloseLocked(lock);
+bool Player::OpenDecoder(const std::string& path, Decoder& decoder) {
   std::vector<uint8_t> head;
   uint64_t restSize = 0;
   if (!ReadHead(path, head, restSize) || !LooksLikeMpegAudio(head.data(), head.size(), restSize)) {
@@ -102,33 +105,113 @@ bool Player::OpenLocked(Lock& lock, const std::string& path, void* info) {
     mpg123_delete(mh);  // closes the file too
     return false;
   }
-  decoder_ = mh;
+  decoder.handle = mh;
+  decoder.path = path;
+  decoder.rate = rate;
+  decoder.channels = channels;
+  decoder.frameSamples = mpg123_spf(mh) > 0 ? mpg123_spf(mh) : 1152;
+  decoder.total = length;
+  return true;
+}
+
+void Player::FillInfo(const Decoder& decoder, void* info) {
+  if (!info) return;
+  Vbmp3Info block;
+  std::memset(&block, 0, sizeof block);
+  mpg123_frameinfo2 fi;
+  if (mpg123_info2(decoder.handle, &fi) == MPG123_OK) {
+    block.bitrate = fi.bitrate;
+    block.layer = fi.layer;
+    block.version = fi.version == MPG123_1_0 ? 10 : fi.version == MPG123_2_0 ? 20 : 25;
+  }
+  block.sampleRate = int32_t(decoder.rate);
+  block.channels = decoder.channels == MPG123_MONO ? 1 : 2;
+  block.totalSamples = Clamp32(decoder.total);
+  block.totalFrames = Clamp32((decoder.total + decoder.frameSamples - 1) / decoder.frameSamples);
+  block.lengthMs = Clamp32(decoder.total * 1000 / decoder.rate);
+  std::memcpy(info, &block, sizeof block);
+}
+
+bool Player::OpenLocked(Lock& lock, const std::string& path, void* info) {
+  CloseLocked(lock);
+  Decoder opened;
+  if (!OpenDecoder(path, opened)) return false;
+  decoder_ = opened.handle;
   path_ = path;
-  rate_ = rate;
-  frameSamples_ = mpg123_spf(mh) > 0 ? mpg123_spf(mh) : 1152;
-  total_ = length;
+  rate_ = opened.rate;
+  frameSamples_ = opened.frameSamples;
+  total_ = opened.total;
   position_ = 0;
   atEnd_ = false;
   state_ = VBMP3_STATE_STOPPED;
   ++generation_;
-
-  if (info) {
-    Vbmp3Info block;
-    std::memset(&block, 0, sizeof block);
-    mpg123_frameinfo2 fi;
-    if (mpg123_info2(mh, &fi) == MPG123_OK) {
-      block.bitrate = fi.bitrate;
-      block.layer = fi.layer;
-      block.version = fi.version == MPG123_1_0 ? 10 : fi.version == MPG123_2_0 ? 20 : 25;
-    }
-    block.sampleRate = int32_t(rate);
-    block.channels = channels == MPG123_MONO ? 1 : 2;
-    block.totalSamples = Clamp32(total_);
-    block.totalFrames = Clamp32((total_ + frameSamples_ - 1) / frameSamples_);
-    block.lengthMs = Clamp32(total_ * 1000 / rate);
-    std::memcpy(info, &block, sizeof block);
-  }
+  FillInfo(opened, info);
   return true;
+}
+
+bool Player::OpenNext(const std::string& path, void* info) {
+  Lock lock(mutex_);
+  ForgetNext();
+  if (path.empty()) return true;
+  if (state_ == VBMP3_STATE_CLOSED) return false;
+  Decoder opened;
+  if (!OpenDecoder(path, opened)) return false;
+  // The output stream runs at the open file's rate; a file of another rate needs a new one.
+  if (opened.rate != rate_) {
+    mpg123_delete(opened.handle);
+    return false;
+  }
+  next_ = opened;
+  FillInfo(next_, info);
+  return true;
+}
+
+void Player::ForgetNext() {
+  if (next_.handle) mpg123_delete(next_.handle);
+  next_ = Decoder();
+}
+
+void Player::GoOnWithNext() {
+  finished_ = Decoder{decoder_, path_, rate_, 0, frameSamples_, total_};
+  decoder_ = next_.handle;
+  path_ = next_.path;
+  frameSamples_ = next_.frameSamples;
+  total_ = next_.total;
+  next_ = Decoder();
+  // The next file's first sample follows the last one handed over; what is heard is counted
+  // from there on, so it stays negative while the finished file's tail sounds.
+  if (anchored_) anchorPosition_ -= position_;
+  position_ = 0;
+  atEnd_ = false;
+  junctionPending_ = true;
+}
+
+void Player::TakeBackJunction() {
+  if (!junctionPending_) return;
+  // The next file waits at its start again.
+  mpg123_seek(decoder_, 0, SEEK_SET);
+  next_ = Decoder{decoder_, path_, rate_, 0, frameSamples_, total_};
+  decoder_ = finished_.handle;
+  path_ = finished_.path;
+  frameSamples_ = finished_.frameSamples;
+  total_ = finished_.total;
+  finished_ = Decoder();
+  junctionPending_ = false;
+  if (anchored_) anchorPosition_ += total_;
+  position_ = total_;
+}
+
+void Player::ReportJunction(Lock& lock) {
+  if (!junctionPending_) return;
+  junctionPending_ = false;
+  mpg123_delete(finished_.handle);
+  finished_ = Decoder();
+  Vbmp3Callback callback = callbackEnabled_ ? callback_ : nullptr;
+  if (callback) {
+    lock.unlock();
+    callback(VBMP3_EVENT_NEXT, 0);
+    lock.lock();
+  }
 }
 
 void Player::Close() {
@@ -139,6 +222,7 @@ void Player::Close() {
 void Player::CloseLocked(Lock& lock) {
   if (state_ == VBMP3_STATE_CLOSED) return;
   StopLocked(lock);
+  ForgetNext();
   mpg123_delete(decoder_);
   decoder_ = nullptr;
   path_.clear();
@@ -235,6 +319,9 @@ void Player::StopLocked(Lock& lock) {
   state_ = VBMP3_STATE_STOPPED;
   ++generation_;
   WaitIdle(lock);
+  // A stop before the next file was heard stops the finished one; the next is forgotten.
+  TakeBackJunction();
+  ForgetNext();
   StopOutput();
   Rewind();
   fadingOut_ = false;
@@ -261,6 +348,8 @@ bool Player::Pause() {
   if (state_ != VBMP3_STATE_PLAYING) return false;
   state_ = VBMP3_STATE_PAUSED;
   WaitIdle(lock);
+  // The output plays out what it holds, the start of the next file included.
+  ReportJunction(lock);
   if (outputStarted_) {
     if (dropPending_) out123_drop(output_);
     dropPending_ = false;
@@ -271,7 +360,10 @@ bool Player::Pause() {
 
 int32_t Player::PlaySamples() {
   Lock lock(mutex_);
-  return Clamp32(std::min(HeardLocked(), total_));
+  const int64_t heard = HeardLocked();
+  // The finished file's tail still sounds.
+  if (junctionPending_) return Clamp32(std::min(finished_.total, finished_.total + heard));
+  return Clamp32(std::min(heard, total_));
 }
 
 int64_t Player::HeardLocked() const {
@@ -286,12 +378,14 @@ int64_t Player::HeardLocked() const {
 
 int32_t Player::TotalSamples() {
   Lock lock(mutex_);
-  return Clamp32(total_);
+  return Clamp32(junctionPending_ ? finished_.total : total_);
 }
 
 bool Player::SetPlaySamples(int64_t samples) {
   Lock lock(mutex_);
   if (state_ == VBMP3_STATE_CLOSED || samples < 0) return false;
+  // Before the next file was heard a position is one of the finished file.
+  TakeBackJunction();
   off_t at = mpg123_seek(decoder_, off_t(std::min(samples, total_)), SEEK_SET);
   if (at < 0) return false;
   position_ = at;
@@ -435,8 +529,18 @@ void Player::Run() {
         StopLocked(lock);
         continue;
       }
+      if (junctionPending_ && state_ == VBMP3_STATE_PLAYING &&
+          HeardLocked() >= int64_t(kSoundingLagSeconds * double(rate_))) {
+        ReportJunction(lock);
+        continue;
+      }
     }
     if (!ended || generation != generation_ || state_ != VBMP3_STATE_PLAYING) continue;
+    if (next_.handle) {
+      // No drain: the next file's first block follows the last one in the same stream.
+      GoOnWithNext();
+      continue;
+    }
 
     // Let the last sound come out before the end is reported.
     inOutput_ = true;
@@ -445,6 +549,9 @@ void Player::Run() {
     lock.lock();
     inOutput_ = false;
     changed_.notify_all();
+    if (generation != generation_ || state_ != VBMP3_STATE_PLAYING) continue;
+    // A next file shorter than the output's buffer has been heard by now, and has ended too.
+    ReportJunction(lock);
     if (generation != generation_ || state_ != VBMP3_STATE_PLAYING) continue;
     state_ = VBMP3_STATE_STOPPED;
     atEnd_ = true;

@@ -29,6 +29,10 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   bool Open(const std::string& path, void* info);
+  // Opens the file that follows the open one in the same output stream, with no pause between
+  // them; an empty path forgets it. False when nothing is open or the file cannot follow
+  // (not MPEG audio, or another sample rate).
+  bool OpenNext(const std::string& path, void* info);
   void Close();
   bool Reload();
   int32_t State();
@@ -63,6 +67,28 @@ class Player {
 
  private:
   using Lock = std::unique_lock<std::mutex>;
+
+  // One opened file: its decoder and what it is.
+  struct Decoder {
+    mpg123_handle* handle = nullptr;
+    std::string path;
+    long rate = 0;
+    int channels = 0;
+    int32_t frameSamples = 0;
+    int64_t total = 0;
+  };
+  // Opens a decoder for the file; false when it is not MPEG audio the component plays.
+  static bool OpenDecoder(const std::string& path, Decoder& decoder);
+  static void FillInfo(const Decoder& decoder, void* info);
+  void ForgetNext();
+  // The output goes on with the next file: its decoder becomes the open one, while what the
+  // output still holds of the finished file sounds first.
+  void GoOnWithNext();
+  // The finished file's tail has been heard: the next file is the open one for the caller too.
+  void ReportJunction(Lock& lock);
+  // Before the junction is heard: the finished file is the open one again, the next one
+  // waits for its turn at its start.
+  void TakeBackJunction();
 
   void Run();
   void WaitIdle(Lock& lock);
@@ -116,6 +142,14 @@ class Player {
 
   Vbmp3Callback callback_ = nullptr;
   bool callbackEnabled_ = true;
+
+  // The file that follows the open one; empty when none.
+  Decoder next_;
+  // From the moment the output goes on with the next file until its first sample is heard:
+  // the finished file, whose tail the output still plays. The positions of the open (next)
+  // file are negative until then.
+  Decoder finished_;
+  bool junctionPending_ = false;
 };
 
 }  // namespace vbmp3

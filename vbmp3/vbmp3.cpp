@@ -126,6 +126,12 @@ int32_t vbmp3_openW(const char16_t* path, void* info) {
   return Result(ThePlayer().Open(utf8, info));
 }
 
+int32_t vbmp3_openNextW(const char16_t* path, void* info) {
+  std::string utf8;
+  if (path && !Utf16ToUtf8(path, utf8)) return 0;
+  return Result(ThePlayer().OpenNext(utf8, info));
+}
+
 int32_t vbmp3_close(void) {
   ThePlayer().Close();
   return 1;

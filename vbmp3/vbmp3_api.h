@@ -22,7 +22,9 @@
 
 // Event codes handed to the callback.
 enum {
-  VBMP3_EVENT_END = 4,  // the open file has played to its end; the parameter is 0
+  VBMP3_EVENT_END = 4,   // the open file has played to its end; the parameter is 0
+  VBMP3_EVENT_NEXT = 5,  // the file of vbmp3_openNextW has begun to sound and is the open file
+                         // now (state, positions and length are its own); the parameter is 0
 };
 
 // Playback states answered by vbmp3_getState.
@@ -86,6 +88,15 @@ VBMP3_API int32_t vbmp3_free(void);
 // both zero-terminated.
 VBMP3_API int32_t vbmp3_open(const char* path, void* info);
 VBMP3_API int32_t vbmp3_openW(const char16_t* path, void* info);
+// Opens the file that follows the open one: when the open file has played to its end, the
+// output goes on with it in the same stream, without a pause and without VBMP3_EVENT_END, and
+// VBMP3_EVENT_NEXT comes once its first sample is heard. Until then positions and the length
+// remain those of the open file. A file of another sample rate than the open one's is refused,
+// as are files vbmp3_openW refuses. A stop, a close and an open forget it; a move of the
+// position keeps it (before the next file is heard, the move is one in the open file and the
+// output goes back to it). A null or empty path forgets it; 1.
+// `info` (may be null) receives the file's Vbmp3Info.
+VBMP3_API int32_t vbmp3_openNextW(const char16_t* path, void* info);
 // Stops and closes the open file. Always 1.
 VBMP3_API int32_t vbmp3_close(void);
 // One of VBMP3_STATE_*.

@@ -196,6 +196,11 @@ void CPlaybackFrame::HandleMediaEvents(void* payload) {
 
 void CPlaybackFrame::HandleMp3Ended() {
   if (!mp3_) return;
+  // The component went on with the offered track in the same output: nothing is stopped.
+  if (player_->PlayerTakeMovedOn()) {
+    transport_->TrackMovedOn();
+    return;
+  }
   mp3_->Stop();
   transport_->TrackEnded();
 }

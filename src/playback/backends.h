@@ -32,6 +32,17 @@ class IMp3Backend {
   virtual double TotalSamples() const = 0;
   // Samples per second of the open file; 0 when not known.
   virtual double SamplesPerSecond() const { return 0.0; }
+
+  // Prepares `path` to follow the open file without a pause: once the open file has played to
+  // its end, its output goes on with that one, and the end is reported as a move (TakeMovedOn)
+  // instead of an end. An empty path withdraws the file. False when the file cannot be
+  // prepared (nothing is then prepared).
+  virtual bool QueueNext(const QString& path) { return path.isEmpty(); }
+  // The file prepared to follow; empty when none.
+  virtual QString QueuedNext() const { return {}; }
+  // True once after the prepared file has begun to sound: it is the open file from then on
+  // (FileName, TotalSamples, positions).
+  virtual bool TakeMovedOn() { return false; }
 };
 
 // One open file in the GStreamer backend. Positions and lengths are in seconds.
@@ -58,6 +69,12 @@ class IMedia {
   // Takes the next pending event of the media, without waiting. False when there is none.
   // `complete` is true for the end of the stream.
   virtual bool NextEvent(bool& complete) = 0;
+
+  // As for the MP3 component: a file prepared to follow the open one in the same output, and
+  // the move to it (announced as an event that is not the end of the stream).
+  virtual bool QueueNext(const QString& path) { return path.isEmpty(); }
+  virtual QString QueuedNext() const { return {}; }
+  virtual bool TakeMovedOn() { return false; }
 };
 
 // The GStreamer backend: makes and releases media, knows the output devices.

@@ -49,6 +49,15 @@ constexpr double kSamePlaceSeconds = 0.05;
 
 constexpr double kNanoseconds = 1e9;
 
+// The concat pad a decoder's audio is linked to, kept on the decoder.
+constexpr const char* kTargetPad = "quomm3u-target-pad";
+// How long a file queued to follow may take to offer its audio (typefinding and the decoder's
+// start; a few tens of milliseconds on a loaded machine).
+constexpr int kQueueTimeoutMs = 2000;
+// Closer than this to its end, the open file keeps the file queued to follow: the concat may
+// be going on with it already.
+constexpr double kLastMomentSeconds = 0.5;
+
 // The length of a stream whose header does not state it (an MP3 file without a Xing or VBRI
 // header): the parser converts the file size by the bit rate of the frames it has seen. 0 when
 // there is no parser that can.
@@ -73,17 +82,82 @@ gint64 DurationFromParser(GstElement* pipeline, qint64 fileSize) {
   return duration;
 }
 
+// Whether the decoder that feeds a pad of the concat has stated its format.
+bool FormatKnown(GstPad* pad) {
+  GstPad* source = gst_pad_get_peer(pad);
+  if (source == nullptr) return false;
+  GstCaps* caps = gst_pad_get_current_caps(source);
+  gst_object_unref(source);
+  if (caps == nullptr) return false;
+  gst_caps_unref(caps);
+  return true;
+}
+
+// Whether the decoders that feed two pads of the concat deliver the same rate and channel
+// count; false when either is not known.
+bool SameAudioFormat(GstPad* one, GstPad* other) {
+  int values[2][2] = {{0, 0}, {0, 0}};
+  GstPad* pads[2] = {one, other};
+  for (int i = 0; i < 2; ++i) {
+    GstPad* source = pads[i] != nullptr ? gst_pad_get_peer(pads[i]) : nullptr;
+    if (source == nullptr) return false;
+    GstCaps* caps = gst_pad_get_current_caps(source);
+    gst_object_unref(source);
+    if (caps == nullptr) return false;
+    const GstStructure* format = gst_caps_get_structure(caps, 0);
+    const bool known = format != nullptr && gst_structure_get_int(format, "rate", &values[i][0]) &&
+                       gst_structure_get_int(format, "channels", &values[i][1]);
+    gst_caps_unref(caps);
+    if (!known) return false;
+  }
+  return values[0][0] == values[1][0] && values[0][1] == values[1][1];
+}
+
 }  // namespace
+
+// The streaming threads' view of the concat: which pad it plays, and the segment it sends on.
+struct MediaProbes {
+  static GstPadProbeReturn OnJoinedEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    auto* media = static_cast<CMedia*>(self);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event != nullptr && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && !media->movedOn_ &&
+        media->nextPad_.load() != nullptr && !media->switched_) {
+      // The concat may announce its new pad only after the new pad's first events have
+      // passed: it is asked here.
+      GstPad* active = nullptr;
+      g_object_get(media->concat_, "active-pad", &active, nullptr);
+      if (active != nullptr) {
+        if (active == media->nextPad_.load()) media->switched_ = true;
+        gst_object_unref(active);
+      }
+    }
+    if (event != nullptr && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && media->switched_ &&
+        !media->movedOn_) {
+      // The queued file's segment, placed by the concat right after the finished one's.
+      const GstSegment* segment = nullptr;
+      gst_event_parse_segment(event, &segment);
+      const guint64 running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, segment->start);
+      if (running != GST_CLOCK_TIME_NONE) media->ScheduleJunction(std::int64_t(running));
+    }
+    return GST_PAD_PROBE_OK;
+  }
+};
 
 CMedia::CMedia(CDShow* backend, const QString& fileName, const QString& alias, std::uint64_t serial)
     : backend_(backend),
       fileName_(fileName),
       alias_(alias),
       serial_(serial),
-      volume_setting_(backend->StartVolume()) {}
+      volume_setting_(backend->StartVolume()) {
+  guard_->media = this;
+}
 
 CMedia::~CMedia() {
   Teardown();
+  {
+    std::lock_guard lock(guard_->mutex);
+    guard_->media = nullptr;
+  }
   DrainMessages();
 }
 
@@ -121,33 +195,33 @@ bool CMedia::BuildGraph() {
     return false;
   }
   pipeline_ = gst_pipeline_new(nullptr);
-  GstElement* source = gst_element_factory_make("filesrc", nullptr);
-  GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+  concat_ = gst_element_factory_make("concat", nullptr);
   convert_ = gst_element_factory_make("audioconvert", nullptr);
   GstElement* resample = gst_element_factory_make("audioresample", nullptr);
   volume_ = gst_element_factory_make("volume", nullptr);
-  GstElement* parts[] = {source, decoder, convert_, resample, volume_, sink};
+  GstElement* parts[] = {concat_, convert_, resample, volume_, sink};
   for (GstElement* part : parts) {
     if (part == nullptr) {
       for (GstElement* p : parts) {
         if (p != nullptr) gst_object_unref(p);
       }
       gst_object_unref(pipeline_);
-      pipeline_ = convert_ = volume_ = sink_ = nullptr;
+      pipeline_ = concat_ = convert_ = volume_ = sink_ = nullptr;
       return false;
     }
     gst_bin_add(GST_BIN(pipeline_), part);
   }
-  // By the name's bytes, so that a name that is not UTF-8 opens.
-  g_object_set(source, "location", platform::EncodeFileName(fileName_).constData(), nullptr);
   sink_ = sink;
-  if (!gst_element_link(source, decoder) ||
-      !gst_element_link_many(convert_, resample, volume_, sink, nullptr)) {
+  if (!gst_element_link_many(concat_, convert_, resample, volume_, sink, nullptr) ||
+      !AddBranch(fileName_, branch_, true)) {
     Teardown();
     return false;
   }
-  g_signal_connect(decoder, "pad-added", G_CALLBACK(&CMedia::OnPadAdded), this);
-  g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&CMedia::OnNoMorePads), this);
+  g_signal_connect(concat_, "notify::active-pad", G_CALLBACK(&CMedia::OnActivePad), this);
+  GstPad* joined = gst_element_get_static_pad(concat_, "src");
+  gst_pad_add_probe(joined, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &MediaProbes::OnJoinedEvent, this,
+                    nullptr);
+  gst_object_unref(joined);
   GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
   gst_bus_set_sync_handler(bus, reinterpret_cast<GstBusSyncHandler>(&CMedia::OnBusMessage), this,
                            nullptr);
@@ -284,7 +358,10 @@ bool CMedia::Pause() {
   GetPosition(position);
   // Where the sound stopped: the stream's place once it stands.
   gint64 at = 0;
-  if (streamRan_ && QueryPosition(at)) pausedAt_ = at;
+  if (switched_ && !movedOn_)
+    pausedAt_ = static_cast<gint64>(length_ * kNanoseconds);  // at the end of this file
+  else if (streamRan_ && QueryPosition(at))
+    pausedAt_ = at;
   return true;
 }
 
@@ -343,7 +420,11 @@ bool CMedia::SetPosition(double seconds) {
 }
 
 bool CMedia::GetPosition(double& seconds) {
-  if (ended_) {
+  if (switched_ && !movedOn_) {
+    // The sink already holds the start of the queued file, but what is heard is still the end
+    // of this one.
+    last_position_ = length_;
+  } else if (ended_) {
     // The end of stream is exactly the length, so that the end check of the transport holds.
     last_position_ = length_;
   } else if (pipeline_ != nullptr) {
@@ -438,6 +519,14 @@ void CMedia::HandleBusMessage(GstMessage* message) {
       if (announce_) PushEvent(true);
       break;
     case GST_MESSAGE_ERROR: {
+      if (!switched_ && FromQueued(GST_MESSAGE_SRC(message))) {
+        // The file queued to follow cannot be played: it is not taken, and the open one plays
+        // on undisturbed.
+        std::lock_guard lock(mutex_);
+        nextFailed_ = true;
+        settled_.notify_all();
+        break;
+      }
       failed_ = true;
       {
         std::lock_guard lock(mutex_);
@@ -451,7 +540,16 @@ void CMedia::HandleBusMessage(GstMessage* message) {
   }
 }
 
-void CMedia::OnPadAdded(GstElement*, GstPad* pad, void* self) {
+bool CMedia::FromQueued(GstObject* source) const {
+  GstElement* decoder = nextDecoder_.load();
+  GstElement* file = nextSource_.load();
+  if (source == nullptr || (decoder == nullptr && file == nullptr)) return false;
+  return source == GST_OBJECT(file) ||
+         (decoder != nullptr && (source == GST_OBJECT(decoder) ||
+                                 gst_object_has_as_ancestor(source, GST_OBJECT(decoder))));
+}
+
+void CMedia::OnPadAdded(GstElement* decoder, GstPad* pad, void* self) {
   platform::TakeOver(self);
   auto* media = static_cast<CMedia*>(self);
   GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -461,19 +559,30 @@ void CMedia::OnPadAdded(GstElement*, GstPad* pad, void* self) {
       g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
   if (caps != nullptr) gst_caps_unref(caps);
   if (!audio) return;
+  auto* target = static_cast<GstPad*>(g_object_get_data(G_OBJECT(decoder), kTargetPad));
+  if (target == nullptr) return;
+  const bool queued = decoder == media->nextDecoder_.load();
   {
     std::lock_guard lock(media->mutex_);
-    if (media->audio_linked_) return;  // the first audio stream plays
-    media->audio_linked_ = true;
+    bool& linked = queued ? media->nextLinked_ : media->audio_linked_;
+    if (linked) return;  // the first audio stream plays
+    linked = true;
   }
   // Linked outside the lock: a failing link posts its error to the bus on this thread.
-  GstPad* target = gst_element_get_static_pad(media->convert_, "sink");
   const bool linked = gst_pad_link(pad, target) == GST_PAD_LINK_OK;
-  gst_object_unref(target);
-  if (!linked) {
-    std::lock_guard lock(media->mutex_);
-    media->audio_linked_ = false;
-  }
+  std::lock_guard lock(media->mutex_);
+  if (!linked) (queued ? media->nextLinked_ : media->audio_linked_) = false;
+  // A queued file is taken once its audio is linked.
+  if (queued) media->settled_.notify_all();
+}
+
+void CMedia::OnActivePad(GstElement* concat, void*, void* self) {
+  auto* media = static_cast<CMedia*>(self);
+  GstPad* active = nullptr;
+  g_object_get(concat, "active-pad", &active, nullptr);
+  if (active == nullptr) return;
+  if (active == media->nextPad_.load()) media->switched_ = true;
+  gst_object_unref(active);
 }
 
 void CMedia::OnNoMorePads(GstElement*, void* self) {
@@ -494,14 +603,228 @@ void CMedia::PushEvent(bool complete) {
 void CMedia::Teardown() {
   announce_ = false;
   ready_ = false;
+  CancelJunction();
   if (pipeline_ == nullptr) return;
   // Going to NULL joins the streaming threads, so no bus message of this pipeline comes later.
   SetPipelineState(GST_STATE_NULL);
+  DropNext(true);
   GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
   gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
   gst_object_unref(bus);
+  if (branch_.pad != nullptr) gst_object_unref(branch_.pad);
+  branch_ = {};
   gst_object_unref(pipeline_);
-  pipeline_ = convert_ = volume_ = sink_ = nullptr;
+  pipeline_ = concat_ = convert_ = volume_ = sink_ = nullptr;
+}
+
+bool CMedia::AddBranch(const QString& file, Branch& branch, bool main) {
+  GstElement* source = gst_element_factory_make("filesrc", nullptr);
+  GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+  if (source == nullptr || decoder == nullptr) {
+    if (source != nullptr) gst_object_unref(source);
+    if (decoder != nullptr) gst_object_unref(decoder);
+    return false;
+  }
+  gst_bin_add_many(GST_BIN(pipeline_), source, decoder, nullptr);
+  branch.source = source;
+  branch.decoder = decoder;
+  // By the name's bytes, so that a name that is not UTF-8 opens.
+  g_object_set(source, "location", platform::EncodeFileName(file).constData(), nullptr);
+  branch.pad = gst_element_request_pad_simple(concat_, "sink_%u");
+  if (branch.pad == nullptr || !gst_element_link(source, decoder)) return false;
+  g_object_set_data(G_OBJECT(decoder), kTargetPad, branch.pad);
+  g_signal_connect(decoder, "pad-added", G_CALLBACK(&CMedia::OnPadAdded), this);
+  if (main) g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&CMedia::OnNoMorePads), this);
+  return true;
+}
+
+void CMedia::RemoveBranch(Branch& branch) {
+  for (GstElement* element : {branch.decoder, branch.source}) {
+    if (element == nullptr) continue;
+    gst_element_set_state(element, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(pipeline_), element);
+  }
+  if (branch.pad != nullptr) {
+    gst_element_release_request_pad(concat_, branch.pad);
+    gst_object_unref(branch.pad);
+  }
+  branch = {};
+}
+
+bool CMedia::QueueNext(const QString& path) {
+  if (path == nextFile_) return true;
+  if (!DropNext(false)) return false;
+  if (path.isEmpty()) return true;
+  if (pipeline_ == nullptr || !ready_ || !playing_ || !streamRan_ || failed_ || ended_)
+    return false;
+  // So close to its end (a click at the end of the bar) the open file may reach it before the
+  // queued one is ready: it ends as its own.
+  gint64 at = 0;
+  if (length_ > 0.0 && QueryPosition(at) && length_ - at / kNanoseconds < kLastMomentSeconds)
+    return false;
+  {
+    std::lock_guard lock(mutex_);
+    nextLinked_ = false;
+    nextFailed_ = false;
+  }
+  Branch branch;
+  if (!AddBranch(path, branch, false)) {
+    RemoveBranch(branch);
+    return false;
+  }
+  next_ = branch;
+  nextFile_ = path;
+  nextDecoder_ = branch.decoder;
+  nextSource_ = branch.source;
+  nextPad_ = branch.pad;
+  platform::HandOff(this);
+  gst_element_sync_state_with_parent(next_.decoder);
+  gst_element_sync_state_with_parent(next_.source);
+  // Taken once the decoder offers its audio: a file that cannot be decoded is left to the
+  // transport, which meets it as today when its turn comes.
+  bool linked = false;
+  {
+    std::unique_lock lock(mutex_);
+    linked = settled_.wait_for(lock, std::chrono::milliseconds(kQueueTimeoutMs),
+                               [this] { return nextLinked_ || nextFailed_; });
+    linked = linked && nextLinked_ && !nextFailed_;
+  }
+  // Another rate or channel count needs a new stream of the sink, which takes longer than a
+  // new pipeline: such a file takes the ordinary way. The decoder states its format just after
+  // it offers its audio.
+  bool same = false;
+  for (const auto deadline =
+           std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueueTimeoutMs);
+       linked && std::chrono::steady_clock::now() < deadline; g_usleep(2000)) {
+    if (FormatKnown(next_.pad)) {
+      same = SameAudioFormat(branch_.pad, next_.pad);
+      break;
+    }
+  }
+  if (!linked || !same) {
+    // Still waiting for its turn in the concat, so it lets go.
+    if (!DropNext(false)) return true;  // the concat took it meanwhile: it plays
+    return false;
+  }
+  return true;
+}
+
+bool CMedia::DropNext(bool standing) {
+  if (next_.decoder == nullptr && next_.source == nullptr && next_.pad == nullptr) {
+    nextFile_.clear();
+    return true;
+  }
+  if (!standing) {
+    if (switched_) return false;
+    // Near its end the open file may hand over at any moment: too late to take the next back.
+    gint64 at = 0;
+    if (length_ > 0.0 && QueryPosition(at) && length_ - at / kNanoseconds < kLastMomentSeconds)
+      return false;
+    // A decoder waiting for its turn in the concat lets go only when its pad flushes.
+    gst_pad_send_event(next_.pad, gst_event_new_flush_start());
+  }
+  CancelJunction();
+  // Stopped before it is forgotten: an error it posts on its way out is still its own.
+  RemoveBranch(next_);
+  nextDecoder_ = nullptr;
+  nextSource_ = nullptr;
+  nextPad_ = nullptr;
+  nextFile_.clear();
+  switched_ = false;
+  movedOn_ = false;
+  return true;
+}
+
+void CMedia::CancelJunction() {
+  void* wait = nullptr;
+  {
+    std::lock_guard lock(guard_->mutex);
+    ++junctionGeneration_;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(wait, junctionWait_);
+  }
+  if (wait != nullptr) {
+    gst_clock_id_unschedule(static_cast<GstClockID>(wait));
+    gst_clock_id_unref(static_cast<GstClockID>(wait));
+  }
+}
+
+void CMedia::AdoptNext() {
+  if (next_.decoder == nullptr) return;
+  CancelJunction();
+  // The finished file has sent its last sample long ago; its branch only waits to be removed.
+  RemoveBranch(branch_);
+  branch_ = next_;
+  next_ = {};
+  nextDecoder_ = nullptr;
+  nextSource_ = nullptr;
+  nextPad_ = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    audio_linked_ = true;
+    nextLinked_ = false;
+  }
+  fileName_ = nextFile_;
+  nextFile_.clear();
+  switched_ = false;
+  gint64 duration = 0;
+  length_ = 0.0;
+  if ((gst_pad_peer_query_duration(branch_.pad, GST_FORMAT_TIME, &duration) && duration > 0) ||
+      (duration = DurationFromParser(branch_.decoder, platform::FileSize(fileName_))) > 0) {
+    length_ = duration / kNanoseconds;
+  }
+  last_position_ = 0.0;
+}
+
+bool CMedia::TakeMovedOn() {
+  if (!movedOn_.exchange(false)) return false;
+  AdoptNext();
+  return true;
+}
+
+void CMedia::ScheduleJunction(std::int64_t runningTime) {
+  GstClock* clock = gst_element_get_clock(pipeline_);
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(guard_->mutex);
+    generation = junctionGeneration_;
+  }
+  if (clock == nullptr) {
+    movedOn_ = true;
+    PushEvent(false);
+    return;
+  }
+  // The audio sink's clock runs with what is heard: the sample at this running time sounds
+  // when the clock reaches it.
+  const GstClockTime at = gst_element_get_base_time(pipeline_) + GstClockTime(runningTime);
+  GstClockID wait = gst_clock_new_single_shot_id(clock, at);
+  gst_object_unref(clock);
+  {
+    std::lock_guard lock(mutex_);
+    if (junctionWait_ != nullptr) gst_clock_id_unref(static_cast<GstClockID>(junctionWait_));
+    junctionWait_ = gst_clock_id_ref(wait);
+  }
+  struct Hold {
+    std::shared_ptr<Guard> guard;
+    std::uint64_t generation;
+  };
+  auto* hold = new Hold{guard_, generation};
+  gst_clock_id_wait_async(
+      wait,
+      [](GstClock*, GstClockTime, GstClockID, gpointer data) -> gboolean {
+        auto* h = static_cast<Hold*>(data);
+        std::lock_guard lock(h->guard->mutex);
+        CMedia* media = h->guard->media;
+        if (media != nullptr && media->junctionGeneration_ == h->generation && media->switched_) {
+          media->movedOn_ = true;
+          media->PushEvent(false);
+        }
+        return TRUE;
+      },
+      hold, [](gpointer data) { delete static_cast<Hold*>(data); });
+  gst_clock_id_unref(wait);
 }
 
 bool CMedia::WaitSettled(int timeoutMs) {
@@ -554,6 +877,12 @@ bool CMedia::SeekPaused(std::int64_t nanoseconds) {
 bool CMedia::Reprepare() {
   // Through READY the sink closes its stream; the preroll opens a new one at the start.
   if (SetPipelineState(GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
+  // A queued file already heard is the open one now; one not heard yet is forgotten, and the
+  // open file goes on.
+  if (movedOn_)
+    AdoptNext();
+  else
+    DropNext(true);
   streamRan_ = false;
   pausedAt_ = -1;
   prerollGain_ = OutputGain();

@@ -1,7 +1,9 @@
 #pragma once
 // One file open in the GStreamer backend: a pipeline of its own that decodes the file with
 // whatever plugins are installed and plays it on the backend's output device:
-//   filesrc ! decodebin ! audioconvert ! audioresample ! volume ! <the device's sink>
+//   filesrc ! decodebin ! concat ! audioconvert ! audioresample ! volume ! <the device's sink>
+// A file queued to follow (QueueNext) gets a second filesrc ! decodebin into the concat, which
+// goes on with it when the first reaches its end, so the sink never drains between the two.
 // Every call is made on the user-interface thread. The pipeline's end of stream and errors
 // become pending events of the media; each one is announced to the backend's owner with a
 // posted AppMessage::MediaEvents whose payload is the media.
@@ -12,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "playback/backends.h"
@@ -20,6 +23,7 @@ typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
 typedef struct _GstMessage GstMessage;
 typedef struct _GstPad GstPad;
+typedef struct _GstObject GstObject;
 
 class CDShow;
 
@@ -62,6 +66,9 @@ class CMedia : public IMedia {
   QString FileName() const override { return fileName_; }
   bool SwitchRenderer() override;
   bool NextEvent(bool& complete) override;
+  bool QueueNext(const QString& path) override;
+  QString QueuedNext() const override { return nextFile_; }
+  bool TakeMovedOn() override;
 
   // Drops the media's pending events.
   bool DrainMessages();
@@ -85,13 +92,38 @@ class CMedia : public IMedia {
   std::uint64_t Serial() const { return serial_; }
 
  private:
+  friend struct MediaProbes;
   // gst_element_set_state on the pipeline; the state and result are GstState and
   // GstStateChangeReturn.
   int SetPipelineState(int state);
   static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
   static void OnPadAdded(GstElement* decoder, GstPad* pad, void* self);
   static void OnNoMorePads(GstElement* decoder, void* self);
+  static void OnActivePad(GstElement* concat, void* property, void* self);
+  // The source and decoder of one file and the concat's pad they feed.
+  struct Branch {
+    GstElement* source = nullptr;
+    GstElement* decoder = nullptr;
+    GstPad* pad = nullptr;  // requested from the concat; owned here
+  };
+  // Makes a branch for `file` in the pipeline (not yet started); false when it cannot.
+  bool AddBranch(const QString& file, Branch& branch, bool main);
+  // Takes the branch out of the pipeline. Its decoder may be waiting in the concat's pad for
+  // its turn; that wait is broken first.
+  void RemoveBranch(Branch& branch);
+  // Forgets the file queued to follow. False when the concat has already gone on with it, or
+  // is about to. `standing`: the pipeline stands in READY or NULL, nothing flows.
+  bool DropNext(bool standing);
+  // Makes the queued file the open one once it is heard: the finished file's branch goes.
+  void AdoptNext();
+  // Cancels the junction's clock wait, if any.
+  void CancelJunction();
+  // On a streaming thread: the concat has gone on with the queued file; the junction is heard
+  // once the sink's clock reaches the running time where it begins.
+  void ScheduleJunction(std::int64_t runningTime);
   void HandleBusMessage(GstMessage* message);
+  // Whether a bus message's source belongs to the queued file's branch.
+  bool FromQueued(GstObject* source) const;
   void PushEvent(bool complete);
   void Teardown();
   // Waits until a pending state change or seek has finished; false on error or time-out.
@@ -125,7 +157,19 @@ class CMedia : public IMedia {
   int index_ = -1;
 
   GstElement* pipeline_ = nullptr;
-  GstElement* convert_ = nullptr;  // where the decoder's audio pad is linked
+  GstElement* concat_ = nullptr;  // where the decoders' audio pads are linked
+  GstElement* convert_ = nullptr;
+  Branch branch_;  // the open file
+  Branch next_;    // the file queued to follow; empty when none
+  QString nextFile_;
+  // The junction's clock wait holds this; Teardown clears the media in it under its lock, so a
+  // wait that fires late finds no media.
+  struct Guard {
+    std::mutex mutex;
+    CMedia* media = nullptr;
+  };
+  std::shared_ptr<Guard> guard_ = std::make_shared<Guard>();
+  std::uint64_t junctionGeneration_ = 0;  // guarded by guard_->mutex; bumped by every drop
   GstElement* volume_ = nullptr;
   GstElement* sink_ = nullptr;  // the audio renderer; owned by the pipeline
 
@@ -151,6 +195,12 @@ class CMedia : public IMedia {
   std::atomic<bool> ended_{false};
   std::atomic<bool> failed_{false};
   std::atomic<bool> announce_{false};  // events are queued and announced once the build is done
+  std::atomic<bool> switched_{false};  // the concat has gone on with the queued file
+  std::atomic<bool> movedOn_{false};   // ... and its first sample has been heard
+  // The queued file's decoder, source and concat pad, as the streaming threads compare them.
+  std::atomic<GstElement*> nextDecoder_{nullptr};
+  std::atomic<GstElement*> nextSource_{nullptr};
+  std::atomic<GstPad*> nextPad_{nullptr};
   std::mutex mutex_;
   std::condition_variable settled_;
   bool audio_linked_ = false;  // guarded by mutex_
@@ -158,4 +208,8 @@ class CMedia : public IMedia {
   bool async_done_ = false;    // guarded by mutex_
   bool error_ = false;         // guarded by mutex_
   std::deque<bool> events_;    // guarded by mutex_; true for the end of stream
+
+  void* junctionWait_ = nullptr;  // guarded by mutex_; the GstClockID of the junction's wait
+  bool nextLinked_ = false;       // guarded by mutex_; the queued decoder's audio is linked
+  bool nextFailed_ = false;       // guarded by mutex_; the queued file reported an error
 };

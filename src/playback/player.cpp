@@ -9,6 +9,15 @@ namespace {
 
 const QString kAlias = QStringLiteral("Play");
 
+// Whether the MP3 component, asked first, would take the file: MPEG audio by its name.
+bool ForMp3Component(const QString& path) {
+  static const char* const kSuffixes[] = {".mp3", ".mp2", ".mp1", ".mpga"};
+  for (const char* suffix : kSuffixes) {
+    if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CPlayer::CPlayer(Settings& settings, IDShowBackend& dshow, IMp3Backend* mp3)
@@ -225,7 +234,7 @@ bool CPlayer::PlayerPlay() {
   if (ok && !mediaIsMp3_ && currentMedia_ && settings_.MediaLength == 0.0) {
     if (segment_) {
       fileLength_ = currentMedia_->Length();
-      settings_.MediaLength = segmentEnd_ >= 0.0 ? segmentEnd_ - segmentStart_
+      settings_.MediaLength = segmentEnd_ >= 0.0            ? segmentEnd_ - segmentStart_
                               : fileLength_ > segmentStart_ ? fileLength_ - segmentStart_
                                                             : 0.0;
     } else {
@@ -299,6 +308,48 @@ QString CPlayer::BackendFile() const {
   if (mediaIsMp3_) return mp3_ ? mp3_->FileName() : QString();
   if (currentMedia_) return currentMedia_->FileName();
   return QString();
+}
+
+bool CPlayer::PlayerQueueNext(const QString& path) {
+  if (!path.isEmpty()) {
+    // A stretch of a file goes on by its own end; its positions count from its start, which a
+    // file queued behind it would not share.
+    if (segment_) return false;
+    // The gain is the same for the whole output stream, so a file that would be heard at
+    // another ReplayGain level takes the ordinary way (opened at its own gain) rather than
+    // starting at the level of the one before.
+    if (playback::FileReplayGain(path, settings_) !=
+        playback::FileReplayGain(openedFile_, settings_))
+      return false;
+  }
+  if (mediaIsMp3_) {
+    if (!mp3_) return false;
+    return (path.isEmpty() || ForMp3Component(path)) && mp3_->QueueNext(path);
+  }
+  if (!currentMedia_) return false;
+  return (path.isEmpty() || !mp3_ || !ForMp3Component(path)) && currentMedia_->QueueNext(path);
+}
+
+QString CPlayer::PlayerQueuedNext() const {
+  if (mediaIsMp3_) return mp3_ ? mp3_->QueuedNext() : QString();
+  return currentMedia_ ? currentMedia_->QueuedNext() : QString();
+}
+
+bool CPlayer::PlayerTakeMovedOn() {
+  if (mediaIsMp3_) {
+    if (!mp3_ || !mp3_->TakeMovedOn()) return false;
+    settings_.MediaLength = mp3_->TotalSamples();
+  } else {
+    if (!currentMedia_ || !currentMedia_->TakeMovedOn()) return false;
+    settings_.MediaLength = currentMedia_->Length();
+  }
+  ClearSegment();
+  openedFile_ = PlayerMediaName();
+  settings_.PlayPosition = 0.0;
+  // The same level as the file before, unless the settings changed since it was queued.
+  PlayerApplyReplayGain();
+  Notify(Change::Track);
+  return true;
 }
 
 bool CPlayer::StandsAt(double position) {

@@ -79,6 +79,16 @@ class CPlayer {
   // after the volume).
   void PlayerApplyReplayGain();
 
+  // Offers `path` to follow the open file without a pause, in the same output; an empty path
+  // withdraws the offer. Only a file that the backend holding the open file would also be
+  // given by PlayerOpen is offered. False when the backend does not take it.
+  bool PlayerQueueNext(const QString& path);
+  // The file offered and taken; empty when none.
+  QString PlayerQueuedNext() const;
+  // True once the backend has gone on with the offered file: it is the open file from then on,
+  // with its length, and the listeners hear of a new track.
+  bool PlayerTakeMovedOn();
+
   // Whether the open file stands at `position` (in its backend's unit, to within 50 ms) in a
   // way that its start plays on from there: a GStreamer media always, the MP3 component once
   // started (paused). Asks the backend without the recovery of the other calls.

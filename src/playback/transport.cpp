@@ -17,6 +17,10 @@ namespace {
 
 bool InRange(int index, qsizetype count) { return index >= 0 && index < count; }
 
+// How long before the end of a track the following one is offered to the player: time to open
+// and start decoding it, on a loaded machine too.
+constexpr double kOfferAheadSeconds = 3.0;
+
 // The text without the extension of its last path component.
 QString WithoutExtension(const QString& text) {
   const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
@@ -103,10 +107,19 @@ bool CTransport::PlayTrack(double start) {
     const int index = lists_.MusicIndex();
     if (!InRange(index, music.size())) return false;
     const QString entry = music[index];
-    if (entry != player_.PlayerMediaName() && !OpenWithoutPlaying()) return false;
+    const bool held = entry == player_.PlayerMediaName();
+    if (!held && !OpenWithoutPlaying()) return false;
     // A track that neither backend could open counts as one that does not play: asking the
     // player to play nothing would report success and leave the walk standing on it.
     const bool opened = player_.HoldsFile() && player_.OpenedFile() == entry;
+    if (movingOn_ && held && opened) {
+      // The backend has gone on with this track by itself and plays it: placing or starting
+      // it again would be heard as a jump back.
+      if (showAlbumArt_) showAlbumArt_();
+      inPlace = true;
+      started = true;
+      break;
+    }
     inPlace = opened && player_.StandsAt(start);
     if (opened && player_.PlayerPlay()) {
       started = true;
@@ -140,6 +153,7 @@ bool CTransport::PlayTrack(double start) {
   }
 
   playing_ = true;
+  refused_.clear();
   lists_.HighlightCurrent();
   ShowPauseButton();
   QString hint = TrayHint(lists_.FileRowText(), lists_.MusicRowText());
@@ -417,12 +431,48 @@ bool CTransport::TrackEnded() {
   return false;
 }
 
+void CTransport::TrackMovedOn() {
+  movingOn_ = true;
+  TrackEnded();
+  movingOn_ = false;
+}
+
+QString CTransport::FollowingTrack() {
+  const int mode = settings_.RepeatMode;
+  if (mode == 1 || lists_.FileCount() == 0 || timers_->HasWaitingTimers()) return {};
+  const QStringList& music = lists_.MusicList();
+  int index = lists_.MusicIndex() + 1;
+  if (!InRange(lists_.MusicIndex(), music.size())) return {};
+  if (index >= music.size()) {
+    if (mode != 2) return {};
+    index = 0;
+  }
+  if (!platform::FileExists(music[index])) return {};
+  return music[index];
+}
+
+void CTransport::OfferFollowingTrack(double position) {
+  const double units = player_.UnitsPerSecond();
+  QString wanted;
+  if (playing_ && units > 0.0 && settings_.MediaLength > 0.0 &&
+      (settings_.MediaLength - position) / units <= kOfferAheadSeconds)
+    wanted = FollowingTrack();
+  if (wanted == player_.PlayerQueuedNext() || (!wanted.isEmpty() && wanted == refused_)) return;
+  // A track the player cannot prepare is not asked for again: it takes the ordinary way.
+  if (!player_.PlayerQueueNext(wanted)) refused_ = wanted;
+}
+
 void CTransport::CheckMediaEvents(IMedia* media) {
   if (!media) return;
   bool ended = false;
   bool complete = false;
   while (media->NextEvent(complete))
     if (complete) ended = true;
+  if (player_.CurrentMedia() == media && player_.PlayerTakeMovedOn()) {
+    TrackMovedOn();
+    // The walk may have opened another track, which closed this media.
+    if (player_.CurrentMedia() != media) return;
+  }
   if (!ended) return;
   // An end of stream counts only when the media really stands at its end: a seek made just
   // before the event arrived keeps the track going. The length may have grown while the stream
@@ -474,6 +524,7 @@ void CTransport::TimerTimer() {
   if (position >= 0.0) {
     bars_.ShowPosition(position);
     settings_.PlayPosition = position;
+    OfferFollowingTrack(position);
   } else {
     bars_.ShowPosition(0.0);
     settings_.PlayPosition = 0.0;

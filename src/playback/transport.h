@@ -137,7 +137,21 @@ class CTransport : public QObject, public IListTransport {
   bool TryOpenCurrentTrack();
   void RemoveCurrentTrack();
   bool TrackEnded();
-  // Reads the pending events of `media`; the end of its stream ends the track.
+  // The backend has gone on with the offered following track without a pause: the transport
+  // moves on as at the end of a track (timers, repeat mode, highlight), and a track that the
+  // walk lands on and that already plays is neither opened nor started nor placed again.
+  void TrackMovedOn();
+  // The track that follows the current one without a pause when it plays to its end: the next
+  // of the album, or in repeat mode 2 the album's first after its last. None in repeat mode 1,
+  // at the end of an album in the other modes (the next album is loaded then), while a timer
+  // waits for the end of a track, or when the next track's file is gone (the walk at the end
+  // removes it): those ends take the ordinary way.
+  QString FollowingTrack();
+  // Offers the following track to the player once the playing one is `position` (in its
+  // backend's unit) close to its end, and takes back an offer that no longer holds.
+  void OfferFollowingTrack(double position);
+  // Reads the pending events of `media`; the end of its stream ends the track, a move to the
+  // offered track moves on.
   void CheckMediaEvents(IMedia* media);
   // What the timer set for the end of a track that ends before its file does runs: the track
   // ends once the player stands at its length, else the timer waits for the rest.
@@ -182,4 +196,6 @@ class CTransport : public QObject, public IListTransport {
   bool closing_ = false;  // the media closes under a playing track
   QTimer* segmentEnd_ = nullptr;
   bool endingSegment_ = false;  // TrackEnded runs for the end of a stretch, not of a file
+  bool movingOn_ = false;       // the walk after a move to the offered track is under way
+  QString refused_;             // the following track the player did not take for this track
 };

@@ -42,7 +42,8 @@ constexpr const char* kEntryNames[CVBMP3::kEntryCount] = {"vbmp3_callback",
                                                           "vbmp3_getVolume",
                                                           "vbmp3_setFadeIn",
                                                           "vbmp3_setFadeOut",
-                                                          "vbmp3_fadeOut"};
+                                                          "vbmp3_fadeOut",
+                                                          "vbmp3_openNextW"};
 
 // What the program calls and so cannot do without. vbmp3_openW is missing here on purpose:
 // without it the program opens through vbmp3_open.
@@ -52,6 +53,11 @@ constexpr CVBMP3::Entry kRequired[] = {
     CVBMP3::kPlay,           CVBMP3::kStop,           CVBMP3::kPause,
     CVBMP3::kRestart,        CVBMP3::kGetPlaySamples, CVBMP3::kGetTotalSamples,
     CVBMP3::kSetPlaySamples, CVBMP3::kSetVolume,      CVBMP3::kGetVolume};
+
+// The component's events: the open file has played to its end; the component has gone on with
+// the queued file.
+constexpr int kEventEnd = 4;
+constexpr int kEventNext = 5;
 
 // The object whose callback receives the component's events. The component takes a plain
 // function, so its events go through one trampoline.
@@ -89,6 +95,7 @@ bool CVBMP3::Load(const QString& libraryPath) {
 
 int32_t CVBMP3::Trampoline(int32_t code, int32_t param) {
   CVBMP3* receiver = g_receiver.load();
+  if (receiver && code == kEventNext) receiver->movedOn_ = true;
   if (receiver && receiver->callback_) receiver->callback_(code, param);
   return 0;
 }
@@ -105,7 +112,8 @@ bool CVBMP3::Init(Callback callback) {
 
 CVBMP3::Callback CVBMP3::PostMp3Ended(QObject* receiver) {
   return [receiver](int code, int) {
-    if (code == 4) platform::PostAppMessage(receiver, platform::AppMessage::Mp3Ended);
+    if (code == kEventEnd || code == kEventNext)
+      platform::PostAppMessage(receiver, platform::AppMessage::Mp3Ended);
   };
 }
 
@@ -128,6 +136,8 @@ bool CVBMP3::Open(const QString& path) {
     opened = Fn<OpenWFn>(kOpenW)(reinterpret_cast<const char16_t*>(path.utf16()), info_.data());
   }
   if (opened == 0) return false;
+  queued_.clear();
+  movedOn_ = false;
   totalSamples_ = Call(kGetTotalSamples);
   fileName_ = path;
   started_ = false;
@@ -143,12 +153,35 @@ double CVBMP3::SamplesPerSecond() const {
   return rate > 0 ? rate : 0.0;
 }
 
+bool CVBMP3::QueueNext(const QString& path) {
+  if (!module_ || !entries_[kOpenNextW] || fileName_.isEmpty()) return false;
+  using OpenNextFn = int32_t (*)(const char16_t*, void*);
+  nextInfo_.fill(0);
+  const bool taken = Fn<OpenNextFn>(kOpenNextW)(
+                         path.isEmpty() ? nullptr : reinterpret_cast<const char16_t*>(path.utf16()),
+                         nextInfo_.data()) != 0;
+  queued_ = taken ? path : QString();
+  return taken;
+}
+
+bool CVBMP3::TakeMovedOn() {
+  if (!movedOn_.exchange(false) || queued_.isEmpty()) return false;
+  fileName_ = queued_;
+  queued_.clear();
+  info_ = nextInfo_;
+  totalSamples_ = Call(kGetTotalSamples);
+  storedPosition_ = 0;
+  return true;
+}
+
 bool CVBMP3::Close() {
   if (!module_) return false;
   Stop();
   Fn<Fn2>(kSetVolume)(99, 99);
   Call(kClose);
   fileName_.clear();
+  queued_.clear();
+  movedOn_ = false;
   started_ = false;
   halted_ = true;
   return true;
@@ -172,6 +205,9 @@ bool CVBMP3::Stop() {
   if (!module_) return false;
   Call(kStopCallback);
   if (Call(kStop) == 0) return false;
+  // The component forgets the queued file, unless it has gone on with it already: that move
+  // is still to be taken.
+  if (!movedOn_) queued_.clear();
   started_ = false;
   halted_ = true;
   return true;

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -54,6 +55,7 @@ class CVBMP3 : public IMp3Backend {
     kSetFadeIn,
     kSetFadeOut,
     kFadeOut,
+    kOpenNextW,
     kEntryCount
   };
   static const char* EntryName(Entry e);
@@ -73,8 +75,9 @@ class CVBMP3 : public IMp3Backend {
   // Initialises the component and registers `callback` for its events. One object at a time
   // receives them. True; false only when nothing is loaded.
   bool Init(Callback callback);
-  // A callback that posts platform::AppMessage::Mp3Ended to `receiver` for the end of a file,
-  // without waiting, and ignores every other event.
+  // A callback that posts platform::AppMessage::Mp3Ended to `receiver` for the end of a file
+  // and for the move to the queued one (TakeMovedOn tells them apart), without waiting, and
+  // ignores every other event.
   static Callback PostMp3Ended(QObject* receiver);
 
   bool Open(const QString& path) override;
@@ -92,6 +95,10 @@ class CVBMP3 : public IMp3Backend {
   QString FileName() const override { return fileName_; }
   double TotalSamples() const override { return totalSamples_; }
   double SamplesPerSecond() const override;
+  // Through the component's vbmp3_openNextW, when it has one; without it nothing is queued.
+  bool QueueNext(const QString& path) override;
+  QString QueuedNext() const override { return queued_; }
+  bool TakeMovedOn() override;
 
   bool Started() const { return started_; }
   bool Halted() const { return halted_; }
@@ -113,6 +120,10 @@ class CVBMP3 : public IMp3Backend {
   Fn1 setGain_ = nullptr;
   std::array<void*, kEntryCount> entries_{};
   std::array<unsigned char, 272> info_{};
+  std::array<unsigned char, 272> nextInfo_{};  // the queued file's
+  QString queued_;
+  // Set on the playback thread when the component has gone on with the queued file.
+  std::atomic<bool> movedOn_{false};
   Callback callback_;
   QString fileName_;
   int32_t volume_ = 0;

@@ -81,7 +81,8 @@ class DShowTest : public ::testing::Test {
          {Tone{"tone.flac", "flacenc", 1.0}, Tone{"tone.wav", "wavenc", 1.0},
           // Constant bit rate and no Xing header: the length comes from the file size.
           Tone{"tone.mp3", "lamemp3enc target=bitrate cbr=true bitrate=128", 1.0},
-          Tone{"long.flac", "flacenc", 2.0}, Tone{"short.wav", "wavenc", 0.5}}) {
+          Tone{"long.flac", "flacenc", 2.0}, Tone{"short.wav", "wavenc", 0.5},
+          Tone{"tone48.flac", "audioresample ! audio/x-raw,rate=48000 ! flacenc", 1.0}}) {
       ASSERT_TRUE(dshow_testing::WriteTone(files_->file(t.name), t.encoder, t.seconds)) << t.name;
     }
   }
@@ -167,6 +168,52 @@ TEST_F(DShowTest, ANameThatIsNotUtf8Plays) {
   ASSERT_TRUE(media->Play());
   EXPECT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
   ::unlink(platform::EncodeFileName(odd).constData());
+}
+
+TEST_F(DShowTest, GoesOnWithTheQueuedFileWithoutAnEndBetween) {
+  CMedia* media = Open("tone.flac");
+  ASSERT_NE(media, nullptr);
+  ASSERT_TRUE(media->Play());
+  ASSERT_TRUE(media->QueueNext(File("long.flac")));
+  EXPECT_EQ(media->QueuedNext(), File("long.flac"));
+  // Still the first file until the second is heard.
+  EXPECT_EQ(media->FileName(), File("tone.flac"));
+
+  ASSERT_TRUE(WaitUntil([&] { return media->TakeMovedOn(); }, kEventTimeoutMs));
+  EXPECT_EQ(receiver_.Completes(), 0);
+  EXPECT_EQ(media->FileName(), File("long.flac"));
+  EXPECT_NEAR(media->Length(), 2.0, 0.001);
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  EXPECT_LT(Position(media), 1.0);  // a place in the second file
+
+  // A seek in the file that now plays stays in it.
+  ASSERT_TRUE(media->SetPosition(1.5));
+  EXPECT_NEAR(Position(media), 1.5, 0.1);
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
+  EXPECT_EQ(receiver_.Completes(), 1);
+  EXPECT_EQ(Position(media), media->Length());
+  EXPECT_FALSE(media->TakeMovedOn());
+}
+
+TEST_F(DShowTest, AQueuedFileIsForgottenByAStopAndRefusedWhenItCannotFollow) {
+  const QString broken = files_->write("broken.flac", "fLaC but nothing that decodes");
+  CMedia* media = Open("tone.flac");
+  ASSERT_NE(media, nullptr);
+  ASSERT_TRUE(media->Play());
+  EXPECT_FALSE(media->QueueNext(broken));
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  // Another sample rate would need a new stream of the sink.
+  EXPECT_FALSE(media->QueueNext(File("tone48.flac")));
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  ASSERT_TRUE(media->QueueNext(File("long.flac")));
+  ASSERT_TRUE(media->Stop());
+  EXPECT_TRUE(media->QueuedNext().isEmpty());
+  // Played again, the file ends as its own, with nothing after it.
+  ASSERT_TRUE(media->Play());
+  ASSERT_TRUE(WaitUntil([&] { return receiver_.Completes() > 0; }, kEventTimeoutMs));
+  EXPECT_FALSE(media->TakeMovedOn());
+  EXPECT_EQ(media->FileName(), File("tone.flac"));
+  EXPECT_EQ(Position(media), media->Length());
 }
 
 TEST_F(DShowTest, PauseKeepsThePositionAndStopRewinds) {

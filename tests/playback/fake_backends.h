@@ -31,6 +31,7 @@ class FakeMedia final : public IMedia {
     return Call("Stop", [&] {
       state = Stopped;
       position = 0.0;
+      queued.clear();
     });
   }
   bool Pause() override {
@@ -43,7 +44,10 @@ class FakeMedia final : public IMedia {
     return Call(QStringLiteral("SetBalance %1").arg(b), [] {});
   }
   bool SetPosition(double s) override {
-    return Call(QStringLiteral("SetPosition %1").arg(s), [&] { position = s; });
+    return Call(QStringLiteral("SetPosition %1").arg(s), [&] {
+      position = s;
+      queued.clear();
+    });
   }
   bool GetPosition(double& s) override {
     if (log_.Fail("GetPosition")) return false;
@@ -58,11 +62,34 @@ class FakeMedia final : public IMedia {
     complete = events.takeFirst();
     return true;
   }
+  // Like the real media: a file that cannot be read is not taken, and a stop or a move of the
+  // position forgets the queued file.
+  bool QueueNext(const QString& path) override {
+    log_.calls.append("media QueueNext " + path);
+    if (path.contains("bad")) return false;
+    queued = path;
+    return true;
+  }
+  QString QueuedNext() const override { return queued; }
+  bool TakeMovedOn() override {
+    if (!movedOn) return false;
+    movedOn = false;
+    path_ = queued;
+    queued.clear();
+    return true;
+  }
+  // The output has gone on with the queued file; the move is announced as an event.
+  void MoveOn() {
+    movedOn = true;
+    events.append(false);
+  }
 
   State state = Stopped;
   double position = 0.0;
   int volume = -1;
   QList<bool> events;  // pending events; true for the end of the stream
+  QString queued;
+  bool movedOn = false;
 
  private:
   template <typename F>
@@ -166,8 +193,16 @@ class FakeMp3 final : public IMp3Backend {
   QString FileName() const override { return file; }
   double TotalSamples() const override { return file.isEmpty() ? 0.0 : samples; }
   double SamplesPerSecond() const override { return file.isEmpty() ? 0.0 : 44100.0; }
+  bool QueueNext(const QString& path) override {
+    log_.calls.append("mp3 QueueNext " + path);
+    if (file.isEmpty() || path.contains("bad")) return false;
+    queued = path;
+    return true;
+  }
+  QString QueuedNext() const override { return queued; }
 
   QString file;
+  QString queued;
   bool started = false;
   double position = 0.0;
   int volume = -1;

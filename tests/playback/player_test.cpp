@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "fake_backends.h"
 
@@ -241,6 +242,56 @@ TEST_F(PlayerTest, ReopenRestoresVolumeAndPositionWithoutStarting) {
   EXPECT_EQ(media->state, FakeMedia::Stopped);
   player_.PlayerClose();
   EXPECT_FALSE(player_.PlayerReopen());
+}
+
+// Which backend a following file is offered to: only the one holding the open file, and only
+// when PlayerOpen would give the file to that backend too.
+struct QueueCase {
+  bool withMp3;
+  const char* open;
+  const char* next;
+  bool taken;
+};
+
+class PlayerQueueTest : public PlayerTest, public testing::WithParamInterface<QueueCase> {};
+
+TEST_P(PlayerQueueTest, OffersTheFollowingFileToTheBackendThatWouldPlayIt) {
+  const QueueCase& c = GetParam();
+  if (c.withMp3) UseMp3();
+  ASSERT_TRUE(player_.PlayerOpen(c.open));
+  EXPECT_EQ(player_.PlayerQueueNext(c.next), c.taken);
+  EXPECT_EQ(player_.PlayerQueuedNext(), c.taken ? QString(c.next) : QString());
+  EXPECT_EQ(mp3_.queued, c.taken && player_.MediaIsMp3() ? QString(c.next) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerQueueTest,
+                         testing::Values(QueueCase{true, "a.mp3", "b.mp3", true},
+                                         QueueCase{true, "a.mp3", "b.flac", false},
+                                         QueueCase{true, "a.flac", "b.flac", true},
+                                         QueueCase{true, "a.flac", "b.MP3", false},
+                                         QueueCase{false, "a.flac", "b.mp3", true},
+                                         QueueCase{false, "a.flac", "bad.flac", false}));
+
+TEST_F(PlayerTest, AMoveToTheQueuedFileMakesItTheOpenOne) {
+  std::vector<CPlayer::Change> changes;
+  player_.AddChangeListener([&](CPlayer::Change change) { changes.push_back(change); });
+  ASSERT_TRUE(player_.PlayerOpen("a.flac"));
+  ASSERT_TRUE(player_.PlayerPlay());
+  dshow_.length = 30.0;  // not asked again: the media's own length counts
+  ASSERT_TRUE(player_.PlayerQueueNext("b.flac"));
+  EXPECT_FALSE(player_.PlayerTakeMovedOn());
+  changes.clear();
+  dshow_.Current()->MoveOn();
+  EXPECT_TRUE(player_.PlayerTakeMovedOn());
+  EXPECT_FALSE(player_.PlayerTakeMovedOn());
+  EXPECT_EQ(player_.OpenedFile(), "b.flac");
+  EXPECT_EQ(player_.PlayerMediaName(), "b.flac");
+  EXPECT_EQ(dshow_.created, 1);
+  EXPECT_EQ(changes, std::vector<CPlayer::Change>{CPlayer::Change::Track});
+  // Opening the file that now plays leaves it alone.
+  log_.calls.clear();
+  EXPECT_TRUE(player_.PlayerOpen("b.flac"));
+  EXPECT_TRUE(log_.calls.isEmpty());
 }
 
 }  // namespace

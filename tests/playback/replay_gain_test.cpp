@@ -15,7 +15,9 @@
 #include <ostream>
 #include <vector>
 
+#include "fake_backends.h"
 #include "playback/devices.h"
+#include "playback/player.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 
@@ -370,6 +372,26 @@ TEST_F(ReplayGainFiles, OffReadsNothingAndTheSettingsChooseTheFactor) {
   EXPECT_NEAR(20 * std::log10(playback::FileReplayGain(path, s)), 3.5, 1e-9);
   s.ReplayGainUntaggedPreamp = -3;
   EXPECT_NEAR(20 * std::log10(playback::FileReplayGain(dir_->file("plain.mp3"), s)), -3.0, 1e-9);
+}
+
+// A file is queued to follow without a pause only when it would be heard at the level of the one
+// playing: the output stream has one gain.
+TEST_F(ReplayGainFiles, OnlyAFileAtTheSameLevelFollowsWithoutAPause) {
+  const QString tagged =
+      dir_->write("gain.mp3", Id3v2(4, 3, {{"REPLAYGAIN_TRACK_GAIN", "-6"}}) + mp3_);
+  const QString plain = dir_->file("plain.mp3");
+  const QString other = dir_->write("other.mp3", mp3_);
+  FakeLog log;
+  FakeDShow dshow{log};
+  FakeMp3 mp3{log};
+  Settings s;
+  CPlayer player(s, dshow, &mp3);
+  ASSERT_TRUE(player.PlayerOpen(plain));
+  EXPECT_TRUE(player.PlayerQueueNext(tagged));  // off: every file at the same level
+  s.ReplayGainMode = 1;
+  EXPECT_FALSE(player.PlayerQueueNext(tagged));
+  EXPECT_TRUE(player.PlayerQueueNext(other));
+  EXPECT_EQ(player.PlayerQueuedNext(), other);
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <algorithm>
 #include <QMap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "fake_backends.h"
 #include "fake_lists.h"
@@ -35,8 +35,8 @@ CPlayer::SegmentResolver Stretches(const QString& sheet, const QString& image,
 }
 
 int Count(const QStringList& calls, const QString& start) {
-  return static_cast<int>(
-      std::count_if(calls.cbegin(), calls.cend(), [&](const QString& c) { return c.startsWith(start); }));
+  return static_cast<int>(std::count_if(calls.cbegin(), calls.cend(),
+                                        [&](const QString& c) { return c.startsWith(start); }));
 }
 
 struct BackendCase {
@@ -56,9 +56,7 @@ class SegmentPlayerTest : public testing::TestWithParam<BackendCase> {
     player_.SetSegmentResolver(Stretches("/m/a.cue", GetParam().image, {0, 10, 25, -1}));
   }
   // The backend's own position, in its unit.
-  double& Raw() {
-    return mp3_.file.isEmpty() ? dshow_.Current()->position : mp3_.position;
-  }
+  double& Raw() { return mp3_.file.isEmpty() ? dshow_.Current()->position : mp3_.position; }
 
   FakeLog log_;
   FakeDShow dshow_{log_};
@@ -127,13 +125,25 @@ TEST_P(SegmentPlayerTest, StretchesPastTheFilesEndDoNotOpen) {
   EXPECT_EQ(player_.StandsAt(0.0), c.units == 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Backends, SegmentPlayerTest,
-    testing::Values(BackendCase{"GStreamer", "/m/image.flac", 1.0, 100.0, "CreateMedia",
-                                "media Play"},
-                    BackendCase{"Mp3Component", "/m/image.mp3", 44100.0, 60.0, "mp3 Open",
-                                "mp3 Play"}),
-    [](const testing::TestParamInfo<BackendCase>& p) { return std::string(p.param.name); });
+// A stretch's positions count from its start, which a file queued behind it would not share: the
+// last stretch of a file ends the ordinary way.
+TEST_P(SegmentPlayerTest, NothingIsQueuedBehindAStretch) {
+  const QString image = GetParam().image;
+  const QString next = QString(image).replace("image", "next");
+  ASSERT_TRUE(player_.PlayerOpen("/m/a.cue/03"));
+  EXPECT_FALSE(player_.PlayerQueueNext(next));
+  ASSERT_TRUE(player_.PlayerOpen(image));
+  EXPECT_TRUE(player_.PlayerQueueNext(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SegmentPlayerTest,
+                         testing::Values(BackendCase{"GStreamer", "/m/image.flac", 1.0, 100.0,
+                                                     "CreateMedia", "media Play"},
+                                         BackendCase{"Mp3Component", "/m/image.mp3", 44100.0, 60.0,
+                                                     "mp3 Open", "mp3 Play"}),
+                         [](const testing::TestParamInfo<BackendCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // ---- The transport ----
 

@@ -11,6 +11,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "fake_backends.h"
@@ -417,5 +419,239 @@ INSTANTIATE_TEST_SUITE_P(
                     HintCase{"Artist/Vol.2", "x.y.flac", "Artist - Vol\nx.y"},
                     HintCase{"a.b/Album", "Song", "a.b - Album\nSong"},
                     HintCase{"Pop/Artist/Best.pls", "", "Pop - Artist - Best\n"}));
+
+// The following track offered to the player near the end of a track, for each repeat mode: an
+// album of three tracks and a second album.
+struct OfferCase {
+  const char* name;
+  int mode;
+  int track;         // the track playing
+  double remaining;  // seconds left of it (of 100)
+  bool nextMissing;  // the file of the album's second track is gone
+  bool timerWaits;   // an alarm timer waits for the end of the track
+  int offered;       // the album track offered; -1 for none
+};
+
+class OfferTest : public TransportTest, public testing::WithParamInterface<OfferCase> {};
+
+TEST_P(OfferTest, OffersOnlyWhatTheEndWouldPlay) {
+  const OfferCase& c = GetParam();
+  settings_.RepeatMode = c.mode;
+  FakeTimers timers;
+  if (c.timerWaits) transport_.SetWaitingTimers(&timers);
+  PlayAt({Album("A", {"a0.wav", c.nextMissing ? "-a1.wav" : "a1.wav", "a2.wav"}),
+          Album("B", {"b0.wav"})},
+         0, c.track);
+  dshow_.Current()->position = 100 - c.remaining;
+  transport_.TimerTimer();
+  EXPECT_EQ(dshow_.Current()->queued,
+            c.offered < 0 ? QString() : Track("A", QString("a%1.wav").arg(c.offered)));
+  transport_.SetWaitingTimers(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RepeatModes, OfferTest,
+    testing::Values(OfferCase{"next of the album", 0, 0, 2.0, false, false, 1},
+                    OfferCase{"too early", 0, 0, 10.0, false, false, -1},
+                    OfferCase{"mode 3 within the album", 3, 1, 0.5, false, false, 2},
+                    OfferCase{"mode 2 wraps in the album", 2, 2, 1.0, false, false, 0},
+                    OfferCase{"mode 0 at the album's end", 0, 2, 1.0, false, false, -1},
+                    OfferCase{"mode 3 at the album's end", 3, 2, 1.0, false, false, -1},
+                    OfferCase{"mode 1 repeats the track", 1, 0, 1.0, false, false, -1},
+                    OfferCase{"next file gone", 0, 0, 1.0, true, false, -1},
+                    OfferCase{"a timer waits", 0, 0, 1.0, false, true, -1}),
+    [](const testing::TestParamInfo<OfferCase>& param) {
+      std::string name = param.param.name;
+      std::replace_if(
+          name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+      return name;
+    });
+
+TEST_F(TransportTest, MovesOnAtTheJunctionWithoutTouchingThePlayingTrack) {
+  settings_.RepeatMode = 0;
+  PlayAt({Album("A", {"a0.wav", "a1.wav", "a2.wav"})}, 0, 0);
+  FakeMedia* media = dshow_.Current();
+  media->position = 98;
+  transport_.TimerTimer();
+  ASSERT_EQ(media->queued, Track("A", "a1.wav"));
+  log_.calls.clear();
+
+  media->MoveOn();
+  media->position = 0.02;
+  transport_.CheckMediaEvents(media);
+
+  // The highlight, the current track (what the ini file keeps) and the player follow the
+  // track that is heard, which plays on from where it is: nothing opened, placed or started.
+  EXPECT_EQ(lists_.musicIndex, 1);
+  EXPECT_EQ(lists_.musicRow, 1);
+  EXPECT_EQ(Held(), Track("A", "a1.wav"));
+  EXPECT_EQ(player_.PlayerMediaName(), Track("A", "a1.wav"));
+  EXPECT_EQ(dshow_.created, 1);
+  EXPECT_TRUE(transport_.Playing());
+  EXPECT_TRUE(BackendRunning());
+  EXPECT_TRUE(ShowsPause());
+  for (const QString& call : log_.calls) {
+    EXPECT_FALSE(call.startsWith("media SetPosition") || call == "media Play" ||
+                 call == "media Stop" || call.startsWith("CreateMedia"))
+        << call.toStdString();
+  }
+  EXPECT_EQ(settings_.PlayPosition, 0.02);
+  EXPECT_TRUE(tray_.toolTip().endsWith("a1"));
+
+  // The next junction is prepared in its turn.
+  media->position = 99;
+  transport_.TimerTimer();
+  EXPECT_EQ(media->queued, Track("A", "a2.wav"));
+}
+
+TEST_F(TransportTest, AMoveIntoATrackTheEndWouldNotPlayIsCorrected) {
+  settings_.RepeatMode = 0;
+  PlayAt({Album("A", {"a0.wav", "a1.wav"})}, 0, 0);
+  FakeMedia* media = dshow_.Current();
+  media->position = 99;
+  transport_.TimerTimer();
+  ASSERT_EQ(media->queued, Track("A", "a1.wav"));
+  // The repeat mode changed after the offer, too late to take it back.
+  settings_.RepeatMode = 1;
+  media->MoveOn();
+  transport_.CheckMediaEvents(media);
+  EXPECT_EQ(lists_.musicIndex, 0);
+  EXPECT_EQ(Held(), Track("A", "a0.wav"));
+  EXPECT_TRUE(BackendRunning());
+  EXPECT_EQ(dshow_.Current()->position, 0.0);
+}
+
+// What the user or the lists do while the following track is offered, and what is offered at
+// the next tick of the position timer.
+struct CancelCase {
+  const char* name;
+  std::function<void(TransportTest&)> act;
+  double position;  // of the track after the act
+  int offered;      // the album track offered afterwards; -1 for none
+  bool playing;
+};
+
+class CancelTest : public TransportTest, public testing::WithParamInterface<CancelCase> {
+ public:
+  // The fixture's parts for the acts.
+  CTransport& Transport() { return transport_; }
+  FakeLists& Lists() { return lists_; }
+  Settings& Prefs() { return settings_; }
+  testing_support::TempDir& Dir() { return dir_; }
+};
+
+TEST_P(CancelTest, TheOfferFollowsWhatTheEndWouldPlay) {
+  const CancelCase& c = GetParam();
+  settings_.RepeatMode = 0;
+  PlayAt({Album("A", {"a0.wav", "a1.wav", "a2.wav"})}, 0, 0);
+  dshow_.Current()->position = 98.5;
+  transport_.TimerTimer();
+  ASSERT_EQ(dshow_.Current()->queued, Track("A", "a1.wav"));
+
+  c.act(*this);
+  FakeMedia* media = dshow_.Current();
+  media->position = c.position;
+  transport_.TimerTimer();
+  EXPECT_EQ(media->queued,
+            c.offered < 0 ? QString() : Track("A", QString("a%1.wav").arg(c.offered)));
+  EXPECT_EQ(transport_.Playing(), c.playing);
+  EXPECT_EQ(BackendRunning(), c.playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, CancelTest,
+    testing::Values(
+        CancelCase{"nothing", [](TransportTest&) {}, 98.5, 1, true},
+        CancelCase{"stop pressed",
+                   [](TransportTest& fixture) {
+                     static_cast<CancelTest&>(fixture).Transport().StopSBClick();
+                   },
+                   0.0, -1, false},
+        CancelCase{"pause",
+                   [](TransportTest& fixture) {
+                     static_cast<CancelTest&>(fixture).Transport().PauseTrack();
+                   },
+                   98.6, -1, false},
+        // The next track starts afresh from its start; its own following track waits.
+        CancelCase{"next",
+                   [](TransportTest& fixture) {
+                     static_cast<CancelTest&>(fixture).Transport().NextTrackSBClick();
+                   },
+                   0.0, -1, true},
+        CancelCase{"seek back",
+                   [](TransportTest& fixture) {
+                     static_cast<CancelTest&>(fixture).Transport().PlayerSetPosition(10.0);
+                   },
+                   10.0, -1, true},
+        // A seek within the last seconds offers the track again.
+        CancelCase{"seek near the end",
+                   [](TransportTest& fixture) {
+                     static_cast<CancelTest&>(fixture).Transport().PlayerSetPosition(99.0);
+                   },
+                   99.0, 1, true},
+        CancelCase{"repeat one",
+                   [](TransportTest& fixture) {
+                     static_cast<CancelTest&>(fixture).Prefs().RepeatMode = 1;
+                   },
+                   98.6, -1, true},
+        CancelCase{"next removed from the list",
+                   [](TransportTest& fixture) {
+                     static_cast<CancelTest&>(fixture).Lists().music.removeAt(1);
+                   },
+                   98.6, 2, true},
+        CancelCase{"next deleted from disk",
+                   [](TransportTest& fixture) {
+                     QFile::remove(static_cast<CancelTest&>(fixture).Dir().file("A/a1.wav"));
+                   },
+                   98.6, -1, true}),
+    [](const testing::TestParamInfo<CancelCase>& param) {
+      std::string name = param.param.name;
+      std::replace_if(
+          name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+      return name;
+    });
+
+TEST_F(TransportTest, ATrackDeletedBeforeItsTurnIsSkippedAtTheEnd) {
+  settings_.RepeatMode = 0;
+  PlayAt({Album("A", {"a0.wav", "a1.wav", "a2.wav"})}, 0, 0);
+  FakeMedia* media = dshow_.Current();
+  media->position = 99;
+  transport_.TimerTimer();
+  ASSERT_EQ(media->queued, Track("A", "a1.wav"));
+  QFile::remove(Track("A", "a1.wav"));
+  media->position = 99.5;
+  transport_.TimerTimer();
+  EXPECT_TRUE(media->queued.isEmpty());
+  media->position = 100;
+  media->events = {true};
+  transport_.CheckMediaEvents(media);
+  EXPECT_EQ(lists_.music, QStringList({Track("A", "a0.wav"), Track("A", "a2.wav")}));
+  EXPECT_EQ(Held(), Track("A", "a2.wav"));
+  EXPECT_TRUE(BackendRunning());
+}
+
+TEST_F(TransportTest, AStopTimerAtTheEndOfATrackStopsBeforeTheNextIsHeard) {
+  settings_.RepeatMode = 0;
+  FakeTimers timers;
+  timers.ran = true;
+  timers.stops = true;
+  timers.stop = [this] { transport_.StopTrack(); };
+  transport_.SetWaitingTimers(&timers);
+  PlayAt({Album("A", {"a0.wav", "a1.wav"})}, 0, 0);
+  FakeMedia* media = dshow_.Current();
+  for (const double position : {97.0, 98.0, 99.0, 99.9}) {
+    media->position = position;
+    transport_.TimerTimer();
+  }
+  media->position = 100;
+  media->events = {true};
+  transport_.CheckMediaEvents(media);
+  EXPECT_FALSE(transport_.Playing());
+  EXPECT_FALSE(BackendRunning());
+  // The next track was never handed to the player.
+  for (const QString& call : log_.calls)
+    EXPECT_FALSE(call.contains("a1.wav")) << call.toStdString();
+  transport_.SetWaitingTimers(nullptr);
+}
 
 }  // namespace

@@ -101,6 +101,62 @@ TEST_F(Vbmp3Test, PlaysToTheEndAndReportsItFromThePlaybackThread) {
   EXPECT_EQ(mp3.FileName(), path);
 }
 
+TEST_F(Vbmp3Test, GoesOnWithTheQueuedFileInTheSameOutput) {
+  const QString first = Fixtures::Get().OneSecond();
+  const QString second = Fixtures::Get().TwoSeconds();
+  ASSERT_TRUE(mp3.Open(second));
+  const double secondTotal = mp3.TotalSamples();
+  OpenAndPlay(first);
+  ASSERT_TRUE(mp3.QueueNext(second));
+  EXPECT_EQ(mp3.QueuedNext(), second);
+  EXPECT_FALSE(mp3.TakeMovedOn());
+
+  ASSERT_TRUE(events.WaitForEvent());
+  auto list = events.Events();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].code, 5);  // a move, not an end
+  ASSERT_TRUE(mp3.TakeMovedOn());
+  EXPECT_FALSE(mp3.TakeMovedOn());
+  EXPECT_EQ(mp3.FileName(), second);
+  EXPECT_EQ(mp3.TotalSamples(), secondTotal);
+  EXPECT_EQ(mp3.SamplesPerSecond(), kRate);
+  EXPECT_TRUE(mp3.QueuedNext().isEmpty());
+  EXPECT_LT(Position(), kRate);  // a place in the second file
+
+  ASSERT_TRUE(WaitUntil([&] { return events.Events().size() == 2; }));
+  EXPECT_EQ(events.Events()[1].code, 4);
+  EXPECT_EQ(Position(), mp3.TotalSamples());
+}
+
+TEST_F(Vbmp3Test, QueuesOnlyWhatCanFollowInTheSameStream) {
+  struct Case {
+    const char* what;
+    QString path;
+    bool taken;
+  } cases[] = {
+      {"the same shape", Fixtures::Get().TwoSeconds(), true},
+      {"another sample rate", Fixtures::Get().Tone("rate48.mp3", 48000, 2, 1.0), false},
+      {"mono", Fixtures::Get().Tone("mono.mp3", 44100, 1, 1.0), true},
+      {"not MPEG audio", Fixtures::Get().Write("text.mp3", QByteArray(4096, 'x')), false},
+      {"missing", Fixtures::Get().OneSecond() + ".absent.mp3", false},
+  };
+  ASSERT_TRUE(mp3.Open(Fixtures::Get().OneSecond()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(mp3.QueueNext(c.path), c.taken);
+    EXPECT_EQ(mp3.QueuedNext(), c.taken ? c.path : QString());
+  }
+  ASSERT_TRUE(mp3.QueueNext(Fixtures::Get().TwoSeconds()));
+  ASSERT_TRUE(mp3.Play());
+  ASSERT_TRUE(mp3.Stop());
+  EXPECT_TRUE(mp3.QueuedNext().isEmpty());
+  // Played again after the stop, the file ends as its own.
+  ASSERT_TRUE(mp3.Play());
+  ASSERT_TRUE(events.WaitForEvent());
+  EXPECT_EQ(events.Events()[0].code, 4);
+  EXPECT_FALSE(mp3.TakeMovedOn());
+}
+
 TEST_F(Vbmp3Test, EndReachesTheWindowAsAPostedMessage) {
   struct Receiver : QObject {
     int ended = 0;
@@ -118,11 +174,11 @@ TEST_F(Vbmp3Test, EndReachesTheWindowAsAPostedMessage) {
   EXPECT_EQ(window.ended, 1);
 }
 
-TEST(Vbmp3CallbackTest, PostsOnlyTheEndOfAFile) {
+TEST(Vbmp3CallbackTest, PostsOnlyTheEndOfAFileAndTheMoveToTheNext) {
   struct Case {
     int code;
     int posted;
-  } cases[] = {{4, 1}, {0, 0}, {1, 0}, {3, 0}, {5, 0}};
+  } cases[] = {{4, 1}, {5, 1}, {0, 0}, {1, 0}, {3, 0}, {6, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     struct Receiver : QObject {
