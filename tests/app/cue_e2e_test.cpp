@@ -168,10 +168,14 @@ class CueEndToEnd : public testing::TestWithParam<ImageKind> {
   }
 
   // The tones heard, in order, each with the number of blocks it lasted; blocks between two
-  // tones (one that straddles both) are not counted.
+  // tones (one that straddles both) are not counted, nor a block that is partly silence (the
+  // first or the last of the sound): its zero crossings give half its tone's pitch, or less.
   static QList<std::pair<int, int>> Runs(const QList<SoundBlock>& blocks) {
+    double loudest = 0;
+    for (const SoundBlock& b : blocks) loudest = std::max(loudest, b.Level);
     QList<std::pair<int, int>> runs;
     for (const SoundBlock& b : blocks) {
+      if (b.Level < 0.9 * loudest) continue;
       const int tone = ToneOf(b);
       if (tone < 0) continue;
       if (!runs.isEmpty() && runs.last().first == tone)
