@@ -3,6 +3,7 @@
 // sees the order in which the facade talks to them. A file is refused when its name contains
 // "bad"; the MP3 component takes only names ending in ".mp3". Chosen calls can be made to fail.
 
+#include <QFileInfo>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -10,6 +11,12 @@
 #include <memory>
 
 #include "playback/backends.h"
+
+// Only the file's own name counts: the random name of a test's temporary folder contains "bad"
+// now and then.
+inline bool RefusedName(const QString& path) {
+  return QFileInfo(path).fileName().contains(QLatin1String("bad"));
+}
 
 struct FakeLog {
   QStringList calls;
@@ -66,7 +73,7 @@ class FakeMedia final : public IMedia {
   // position forgets the queued file.
   bool QueueNext(const QString& path) override {
     log_.calls.append("media QueueNext " + path);
-    if (path.contains("bad")) return false;
+    if (RefusedName(path)) return false;
     queued = path;
     return true;
   }
@@ -112,7 +119,7 @@ class FakeDShow final : public IDShowBackend {
   bool Finalize() override { return ReleaseAll(); }
   bool CreateMedia(const QString& path, const QString& alias, IMedia*& media) override {
     log_.calls.append("CreateMedia " + path + " " + alias);
-    if (path.contains("bad") || log_.Fail("CreateMedia")) return false;
+    if (RefusedName(path) || log_.Fail("CreateMedia")) return false;
     live.push_back(std::make_unique<FakeMedia>(log_, path, length));
     media = live.back().get();
     ++created;
@@ -154,7 +161,7 @@ class FakeMp3 final : public IMp3Backend {
   explicit FakeMp3(FakeLog& log) : log_(log) {}
   bool Open(const QString& path) override {
     log_.calls.append("mp3 Open " + path);
-    if (!path.endsWith(".mp3") || path.contains("bad") || log_.Fail("Open")) return false;
+    if (!path.endsWith(".mp3") || RefusedName(path) || log_.Fail("Open")) return false;
     file = path;
     started = false;
     position = 0.0;
@@ -195,7 +202,7 @@ class FakeMp3 final : public IMp3Backend {
   double SamplesPerSecond() const override { return file.isEmpty() ? 0.0 : 44100.0; }
   bool QueueNext(const QString& path) override {
     log_.calls.append("mp3 QueueNext " + path);
-    if (file.isEmpty() || path.contains("bad")) return false;
+    if (file.isEmpty() || RefusedName(path)) return false;
     queued = path;
     return true;
   }
