@@ -17,6 +17,7 @@ namespace {
 class Host final : public ISettingsHost {
  public:
   Settings settings;
+  static constexpr int kLimit = 1000000;
   QRect geometry{10, 20, 700, 800};
   int fileListWidth = 241;
   int albumArtHeight = 271;
@@ -29,8 +30,14 @@ class Host final : public ISettingsHost {
 
   Settings& GetSettings() override { return settings; }
   QRect WindowGeometry() const override { return geometry; }
-  void SetWindowSize(int w, int h) override { geometry.setSize({w, h}); }
-  void SetWindowPosition(int l, int t) override { geometry.moveTo(l, t); }
+  // Like the window's host, which keeps the size within the desktop and the place within a
+  // million pixels: a rectangle of the file's extremes would overflow its own right edge.
+  void SetWindowSize(int w, int h) override {
+    geometry.setSize({std::clamp(w, 0, kLimit), std::clamp(h, 0, kLimit)});
+  }
+  void SetWindowPosition(int l, int t) override {
+    geometry.moveTo(std::clamp(l, -kLimit, kLimit), std::clamp(t, -kLimit, kLimit));
+  }
   int FileListWidth() const override { return fileListWidth; }
   void SetFileListWidth(int w) override { fileListWidth = w; }
   int AlbumArtPanelHeight() const override { return albumArtHeight; }
