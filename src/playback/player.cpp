@@ -34,6 +34,25 @@ void CPlayer::ReleaseCurrentMedia() {
   dshow_.ReleaseMedia(media);
 }
 
+void CPlayer::PrepareStandby(const QString& path) {
+  if (standbyMedia_ && standbyFile_ == path) return;
+  ReleaseStandby();
+  IMedia* media = nullptr;
+  dshow_.SetStartVolume(settings_.Volume);
+  dshow_.SetStartReplayGain(playback::FileReplayGain(path, settings_));
+  if (!dshow_.CreateMedia(path, kAlias, media) || !media) return;
+  standbyMedia_ = media;
+  standbyFile_ = path;
+}
+
+void CPlayer::ReleaseStandby() {
+  if (!standbyMedia_) return;
+  IMedia* media = standbyMedia_;
+  standbyMedia_ = nullptr;
+  standbyFile_.clear();
+  dshow_.ReleaseMedia(media);
+}
+
 bool CPlayer::PlayerOpen(const QString& path) {
   if (path.isEmpty()) return false;
   // The open file is left untouched. After a failed open the name of the file before is still
@@ -141,9 +160,18 @@ bool CPlayer::OpenInBackend(const QString& path) {
   }
 
   IMedia* media = nullptr;
-  dshow_.SetStartVolume(settings_.Volume);
-  dshow_.SetStartReplayGain(replayGain);
-  if (!dshow_.CreateMedia(path, kAlias, media) || !media) return false;
+  if (standbyMedia_ && standbyFile_ == path) {
+    // Made ready while the file before played: only its level may have changed since.
+    media = standbyMedia_;
+    standbyMedia_ = nullptr;
+    standbyFile_.clear();
+    media->SetReplayGain(replayGain);
+  } else {
+    ReleaseStandby();
+    dshow_.SetStartVolume(settings_.Volume);
+    dshow_.SetStartReplayGain(replayGain);
+    if (!dshow_.CreateMedia(path, kAlias, media) || !media) return false;
+  }
   openedFile_ = path;
   currentMedia_ = media;
   media->SetBalance(balance_);
@@ -154,6 +182,7 @@ bool CPlayer::OpenInBackend(const QString& path) {
 
 bool CPlayer::PlayerClose() {
   if (closeHook_) closeHook_();
+  ReleaseStandby();
   openedFile_.clear();
   running_ = false;
   ClearSegment();
@@ -193,6 +222,7 @@ bool CPlayer::PlayerReopen() {
   ReleaseCurrentMedia();
   IMedia* media = nullptr;
   dshow_.SetStartVolume(settings_.Volume);
+  dshow_.SetStartReplayGain(playback::FileReplayGain(file, settings_));
   if (!dshow_.CreateMedia(file, kAlias, media) || !media) return false;
   currentMedia_ = media;
   media->SetBalance(balance_);
@@ -311,6 +341,15 @@ QString CPlayer::BackendFile() const {
 }
 
 bool CPlayer::PlayerQueueNext(const QString& path) {
+  Segment stretch;
+  if (!path.isEmpty() && mediaIsMp3_ && mp3_ && !segment_ && !ForMp3Component(path) &&
+      !(resolver_ && resolver_(path, stretch))) {
+    // The other backend cannot go on in the component's output stream. Its media is built and
+    // prerolled now, so that when this file ends the hand-over only has to start it; the track
+    // itself still takes the ordinary way.
+    PrepareStandby(path);
+    return false;
+  }
   if (!path.isEmpty()) {
     // A stretch of a file goes on by its own end; its positions count from its start, which a
     // file queued behind it would not share.
@@ -357,8 +396,11 @@ bool CPlayer::StandsAt(double position) {
   constexpr double kContinuedSeconds = 1.0;
   double at = -1.0;
   if (mediaIsMp3_) {
-    // Before its start the component only remembers a position; it plays from its own.
-    if (!mp3_ || !mp3_->GetPosition(at)) return false;
+    if (!mp3_) return false;
+    // Before its start the component only remembers a position it is told; it starts its
+    // file (just opened, or stopped and so rewound) from the beginning. Starting it and then
+    // moving it there would throw away the first blocks, which the output may already play.
+    if (!mp3_->GetPosition(at)) at = 0.0;
   } else if (!currentMedia_ || !currentMedia_->GetPosition(at)) {
     return false;
   }

@@ -81,7 +81,9 @@ class CPlayer {
 
   // Offers `path` to follow the open file without a pause, in the same output; an empty path
   // withdraws the offer. Only a file that the backend holding the open file would also be
-  // given by PlayerOpen is offered. False when the backend does not take it.
+  // given by PlayerOpen is offered. False when the backend does not take it. A file after an
+  // MP3 file that GStreamer plays is refused, but its media is made ready: opening it next
+  // then only has to start it.
   bool PlayerQueueNext(const QString& path);
   // The file offered and taken; empty when none.
   QString PlayerQueuedNext() const;
@@ -91,7 +93,8 @@ class CPlayer {
 
   // Whether the open file stands at `position` (in its backend's unit, to within 50 ms) in a
   // way that its start plays on from there: a GStreamer media always, the MP3 component once
-  // started (paused). Asks the backend without the recovery of the other calls.
+  // started (paused), and before its start at the file's beginning only. Asks the backend
+  // without the recovery of the other calls.
   bool StandsAt(double position);
 
   IMedia* CurrentMedia() const { return currentMedia_; }
@@ -110,6 +113,9 @@ class CPlayer {
   bool Dispatch(const std::function<bool(IMp3Backend&)>& onMp3,
                 const std::function<bool(IMedia&)>& onMedia, bool nothing);
   void ReleaseCurrentMedia();
+  // The GStreamer media made ahead for the file that follows an MP3 file (see PlayerQueueNext).
+  void PrepareStandby(const QString& path);
+  void ReleaseStandby();
   // Offers the file to the MP3 component, then to GStreamer; makes it the open file of the one
   // that takes it. False when both refuse it (nothing changes then).
   bool OpenInBackend(const QString& path);
@@ -131,6 +137,10 @@ class CPlayer {
   IDShowBackend& dshow_;
   IMp3Backend* mp3_;
   IMedia* currentMedia_ = nullptr;
+  // A media built and prerolled while an MP3 file plays, for the file that follows it in the
+  // other backend; the open that asks for that file takes it instead of building one.
+  IMedia* standbyMedia_ = nullptr;
+  QString standbyFile_;
   bool mediaIsMp3_ = false;
   QString openedFile_;
   std::int32_t balance_ = 0;

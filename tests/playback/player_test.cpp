@@ -272,6 +272,61 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerQueueTest,
                                          QueueCase{false, "a.flac", "b.mp3", true},
                                          QueueCase{false, "a.flac", "bad.flac", false}));
 
+// The component starts a file it has not started from the beginning, whatever position it was
+// told meanwhile: a start there needs no move afterwards (which would throw away the first
+// blocks the output may already play), a start elsewhere does.
+TEST_F(PlayerTest, AnMp3FileNotStartedStandsAtItsBeginningOnly) {
+  UseMp3();
+  ASSERT_TRUE(player_.PlayerOpen("a.mp3"));
+  EXPECT_TRUE(player_.StandsAt(0.0));
+  player_.PlayerSetPosition(441000.0);
+  EXPECT_TRUE(player_.StandsAt(0.0));
+  EXPECT_FALSE(player_.StandsAt(441000.0));
+  ASSERT_TRUE(player_.PlayerPlay());
+  player_.PlayerSetPosition(441000.0);
+  EXPECT_TRUE(player_.StandsAt(441000.0));
+  EXPECT_FALSE(player_.StandsAt(0.0));
+}
+
+// A file for GStreamer after an MP3 file cannot follow in the component's stream; its media is
+// built ahead, and the open that asks for it takes that media at the volume of the moment.
+TEST_F(PlayerTest, AFileForTheOtherBackendIsMadeReadyWhileTheMp3FilePlays) {
+  UseMp3();
+  ASSERT_TRUE(player_.PlayerOpen("a.mp3"));
+  ASSERT_TRUE(player_.PlayerPlay());
+  EXPECT_FALSE(player_.PlayerQueueNext("b.flac"));
+  EXPECT_FALSE(player_.PlayerQueueNext("b.flac"));
+  ASSERT_EQ(dshow_.created, 1);
+  FakeMedia* ready = dshow_.Current();
+  EXPECT_EQ(ready->state, FakeMedia::Stopped);
+  EXPECT_TRUE(mp3_.started);
+  EXPECT_EQ(player_.OpenedFile(), "a.mp3");
+
+  settings_.Volume = 3000;
+  ASSERT_TRUE(player_.PlayerOpen("b.flac"));
+  EXPECT_EQ(dshow_.created, 1);
+  EXPECT_EQ(player_.CurrentMedia(), ready);
+  EXPECT_EQ(ready->volume, 3000);
+  EXPECT_FALSE(player_.MediaIsMp3());
+
+  // One made for a file that is not opened after all goes when another file opens or the
+  // player closes.
+  for (const char* then : {"c.flac", ""}) {
+    ASSERT_TRUE(player_.PlayerOpen("a.mp3"));
+    EXPECT_FALSE(player_.PlayerQueueNext("b.flac"));
+    EXPECT_EQ(dshow_.live.size(), 1u);
+    if (*then) {
+      ASSERT_TRUE(player_.PlayerOpen(then));
+    } else {
+      player_.PlayerClose();
+    }
+    ASSERT_EQ(dshow_.live.size(), *then ? 1u : 0u) << then;
+    if (*then) {
+      EXPECT_EQ(dshow_.Current()->FileName(), then);
+    }
+  }
+}
+
 TEST_F(PlayerTest, AMoveToTheQueuedFileMakesItTheOpenOne) {
   std::vector<CPlayer::Change> changes;
   player_.AddChangeListener([&](CPlayer::Change change) { changes.push_back(change); });
