@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/files.h"
 #include "playback/replay_gain.h"
 
 namespace {
@@ -160,8 +161,10 @@ bool CPlayer::OpenInBackend(const QString& path) {
   }
 
   IMedia* media = nullptr;
-  if (standbyMedia_ && standbyFile_ == path) {
-    // Made ready while the file before played: only its level may have changed since.
+  if (standbyMedia_ && standbyFile_ == path && platform::FileReadable(path)) {
+    // Made ready while the file before played: only its level may have changed since. A file
+    // removed meanwhile is refused as the backend refuses it, though the media could still
+    // read it.
     media = standbyMedia_;
     standbyMedia_ = nullptr;
     standbyFile_.clear();

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "fake_backends.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -291,11 +293,13 @@ TEST_F(PlayerTest, AnMp3FileNotStartedStandsAtItsBeginningOnly) {
 // A file for GStreamer after an MP3 file cannot follow in the component's stream; its media is
 // built ahead, and the open that asks for it takes that media at the volume of the moment.
 TEST_F(PlayerTest, AFileForTheOtherBackendIsMadeReadyWhileTheMp3FilePlays) {
+  testing_support::TempDir dir;
+  const QString next = dir.write("b.flac", "x");
   UseMp3();
   ASSERT_TRUE(player_.PlayerOpen("a.mp3"));
   ASSERT_TRUE(player_.PlayerPlay());
-  EXPECT_FALSE(player_.PlayerQueueNext("b.flac"));
-  EXPECT_FALSE(player_.PlayerQueueNext("b.flac"));
+  EXPECT_FALSE(player_.PlayerQueueNext(next));
+  EXPECT_FALSE(player_.PlayerQueueNext(next));
   ASSERT_EQ(dshow_.created, 1);
   FakeMedia* ready = dshow_.Current();
   EXPECT_EQ(ready->state, FakeMedia::Stopped);
@@ -303,26 +307,31 @@ TEST_F(PlayerTest, AFileForTheOtherBackendIsMadeReadyWhileTheMp3FilePlays) {
   EXPECT_EQ(player_.OpenedFile(), "a.mp3");
 
   settings_.Volume = 3000;
-  ASSERT_TRUE(player_.PlayerOpen("b.flac"));
+  ASSERT_TRUE(player_.PlayerOpen(next));
   EXPECT_EQ(dshow_.created, 1);
   EXPECT_EQ(player_.CurrentMedia(), ready);
   EXPECT_EQ(ready->volume, 3000);
   EXPECT_FALSE(player_.MediaIsMp3());
 
   // One made for a file that is not opened after all goes when another file opens or the
-  // player closes.
-  for (const char* then : {"c.flac", ""}) {
+  // player closes; one whose file was removed is not taken.
+  for (const char* then : {"c.flac", "", "removed"}) {
     ASSERT_TRUE(player_.PlayerOpen("a.mp3"));
-    EXPECT_FALSE(player_.PlayerQueueNext("b.flac"));
-    EXPECT_EQ(dshow_.live.size(), 1u);
-    if (*then) {
+    EXPECT_FALSE(player_.PlayerQueueNext(next));
+    ASSERT_EQ(dshow_.live.size(), 1u);
+    ready = dshow_.Current();
+    if (QString(then) == "removed") {
+      QFile::remove(next);
+      player_.PlayerOpen(next);
+      EXPECT_NE(player_.CurrentMedia(), ready);
+      EXPECT_EQ(dshow_.live.size(), 1u);
+    } else if (*then) {
       ASSERT_TRUE(player_.PlayerOpen(then));
+      ASSERT_EQ(dshow_.live.size(), 1u);
+      EXPECT_EQ(dshow_.Current()->FileName(), then);
     } else {
       player_.PlayerClose();
-    }
-    ASSERT_EQ(dshow_.live.size(), *then ? 1u : 0u) << then;
-    if (*then) {
-      EXPECT_EQ(dshow_.Current()->FileName(), then);
+      EXPECT_TRUE(dshow_.live.empty());
     }
   }
 }
