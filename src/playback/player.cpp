@@ -35,13 +35,28 @@ void CPlayer::ReleaseCurrentMedia() {
   dshow_.ReleaseMedia(media);
 }
 
+IMedia* CPlayer::CreateMedia(const QString& file, double replayGain) {
+  IMedia* media = nullptr;
+  dshow_.SetStartVolume(settings_.Volume);
+  dshow_.SetStartReplayGain(replayGain);
+  if (!dshow_.CreateMedia(file, kAlias, media)) return nullptr;
+  return media;
+}
+
+void CPlayer::CloseBackendFile() {
+  if (mediaIsMp3_) {
+    if (mp3_) mp3_->Close();
+  } else {
+    ReleaseCurrentMedia();
+  }
+  mediaIsMp3_ = false;
+}
+
 void CPlayer::PrepareStandby(const QString& path) {
   if (standbyMedia_ && standbyFile_ == path) return;
   ReleaseStandby();
-  IMedia* media = nullptr;
-  dshow_.SetStartVolume(settings_.Volume);
-  dshow_.SetStartReplayGain(playback::FileReplayGain(path, settings_));
-  if (!dshow_.CreateMedia(path, kAlias, media) || !media) return;
+  IMedia* media = CreateMedia(path, playback::FileReplayGain(path, settings_));
+  if (!media) return;
   standbyMedia_ = media;
   standbyFile_ = path;
 }
@@ -87,12 +102,7 @@ bool CPlayer::PlayerOpen(const QString& path) {
     openedFile_ = previous;
   }
 
-  if (mediaIsMp3_) {
-    if (mp3_) mp3_->Close();
-  } else {
-    ReleaseCurrentMedia();
-  }
-  mediaIsMp3_ = false;
+  CloseBackendFile();
   running_ = false;
   ClearSegment();
   const bool opened = OpenEntry(path);
@@ -109,12 +119,7 @@ bool CPlayer::OpenEntry(const QString& path) {
   fileLength_ = settings_.MediaLength;
   if (ApplySegment(segment)) return true;
   // A track that starts after its file ends cannot be played: nothing is left open for it.
-  if (mediaIsMp3_) {
-    if (mp3_) mp3_->Close();
-  } else {
-    ReleaseCurrentMedia();
-  }
-  mediaIsMp3_ = false;
+  CloseBackendFile();
   openedFile_ = previous;
   ClearSegment();
   return false;
@@ -171,9 +176,8 @@ bool CPlayer::OpenInBackend(const QString& path) {
     media->SetReplayGain(replayGain);
   } else {
     ReleaseStandby();
-    dshow_.SetStartVolume(settings_.Volume);
-    dshow_.SetStartReplayGain(replayGain);
-    if (!dshow_.CreateMedia(path, kAlias, media) || !media) return false;
+    media = CreateMedia(path, replayGain);
+    if (!media) return false;
   }
   openedFile_ = path;
   currentMedia_ = media;
@@ -223,10 +227,8 @@ bool CPlayer::PlayerReopen() {
     return true;
   }
   ReleaseCurrentMedia();
-  IMedia* media = nullptr;
-  dshow_.SetStartVolume(settings_.Volume);
-  dshow_.SetStartReplayGain(playback::FileReplayGain(file, settings_));
-  if (!dshow_.CreateMedia(file, kAlias, media) || !media) return false;
+  IMedia* media = CreateMedia(file, playback::FileReplayGain(file, settings_));
+  if (!media) return false;
   currentMedia_ = media;
   media->SetBalance(balance_);
   media->SetVolume(settings_.Volume);

@@ -113,6 +113,11 @@ class CPlayer {
   bool Dispatch(const std::function<bool(IMp3Backend&)>& onMp3,
                 const std::function<bool(IMedia&)>& onMedia, bool nothing);
   void ReleaseCurrentMedia();
+  // A GStreamer media of `file` that starts at the volume and at `replayGain`; null when the
+  // backend refuses the file.
+  IMedia* CreateMedia(const QString& file, double replayGain);
+  // Closes the file of whichever backend holds it; nothing is held afterwards.
+  void CloseBackendFile();
   // The GStreamer media made ahead for the file that follows an MP3 file (see PlayerQueueNext).
   void PrepareStandby(const QString& path);
   void ReleaseStandby();
